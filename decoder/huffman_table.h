@@ -1,0 +1,6 @@
+// Building Huffman decoding tables from their counts and symbols.
+#pragma once
+
+#include "decoder/decoder_state.h"
+
+int16_t build_huffman_table(DecoderState& state, uint8_t id, uint16_t total);

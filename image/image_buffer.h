@@ -1,0 +1,19 @@
+// The packed DIB: 40-byte header, 256-entry colour table, bottom-up rows.
+#pragma once
+
+#include "decoder/decoder_state.h"
+
+constexpr uint32_t DIB_HEADER_SIZE = 40;
+constexpr uint32_t DIB_BITS_OFFSET = DIB_HEADER_SIZE + 256 * 4;
+
+// Resolves the size mode, sets the output geometry and cursor, creates the
+// DIB with its colour table (and, for colour, colour_index_table). 0 or -1.
+int16_t setup_image(DecoderState& state);
+
+uint32_t dib_row_stride(uint32_t width);
+GlobalHandle create_dib(int32_t width, int32_t height);
+uint16_t dib_colour_count(const uint8_t* header);
+uint32_t dib_colour_table_size(const uint8_t* header);
+uint8_t* dib_pixel_pointer(uint8_t* header, int32_t x, int32_t y);
+uint8_t* lock_dib_pixels(GlobalHandle handle, int32_t x, int32_t y);
+void unlock_dib(GlobalHandle handle);
