@@ -124,6 +124,7 @@ struct DecoderState {
     // Entropy decoding.
     int16_t dc_predictors[4] = {};
     uint8_t bit_mask = 0;
+    uint8_t byte_checked = 0;  // the current byte has had its marker check
     int16_t* block_pos = nullptr;
 
     // Image and output. Grid and cursor fields are 32-bit so that frames up

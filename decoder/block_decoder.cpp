@@ -1,0 +1,191 @@
+#include "decoder/block_decoder.h"
+
+#include "decoder/error_report.h"
+#include "decoder/idct.h"
+#include "decoder/input_buffer.h"
+#include "decoder/zigzag.h"
+
+namespace {
+
+constexpr int MARKER_MET = -1;
+
+// Moves the reader on to the next byte of the buffer, refilling it when the
+// end is reached. False when no byte is left in the file.
+bool advance_byte(DecoderState& state)
+{
+    ++state.input_pos;
+    if (state.input_pos == state.input_end)
+        refill_input(state);
+    return state.input_pos != state.input_end;
+}
+
+// Marker check of a new current byte (T.81 F.1.2.3): FF 00 is a stuffed data
+// byte 0xFF; any other FF xx is a marker, which has no place in the data.
+// DNL is not supported and counts as such a marker.
+int check_current_byte(DecoderState& state)
+{
+    if (*state.input_pos != 0xFF)
+        return 0;
+    if (!advance_byte(state))
+        return 0;
+    uint8_t code = *state.input_pos;
+    if (code == 0x00) {
+        *state.input_pos = 0xFF;
+        return 0;
+    }
+    report_misplaced_marker(state, code);
+    state.bit_mask = 0x80;
+    return MARKER_MET;
+}
+
+// The next bit, or MARKER_MET. Past the end of the file the reader yields
+// 0 bits without moving; the decode has failed by then.
+int read_bit(DecoderState& state)
+{
+    if (state.bit_mask == 0) {
+        state.bit_mask = 0x80;
+        state.byte_checked = 0;
+        if (!advance_byte(state))
+            return 0;
+    }
+    if (state.input_pos == state.input_end && refill_input(state) != 0)
+        return 0;
+    if (!state.byte_checked) {
+        state.byte_checked = 1;
+        if (check_current_byte(state) == MARKER_MET)
+            return MARKER_MET;
+        if (state.input_pos == state.input_end)
+            return 0;
+    }
+    int bit = (*state.input_pos & state.bit_mask) != 0;
+    state.bit_mask >>= 1;
+    return bit;
+}
+
+}  // namespace
+
+uint8_t next_bit(DecoderState& state)
+{
+    int bit = read_bit(state);
+    return bit == MARKER_MET ? 0 : static_cast<uint8_t>(bit);
+}
+
+// DECODE of T.81 Figure F.16. A string that matches no code within 16 bits,
+// or a table without codes, yields symbol 0, as does a marker.
+uint8_t decode_huffman(DecoderState& state, const HuffmanTable& table)
+{
+    uint16_t code = 0;
+    for (int L = 0; L < 16; ++L) {
+        int bit = read_bit(state);
+        if (bit == MARKER_MET)
+            return 0;
+        code = static_cast<uint16_t>(code << 1 | bit);
+        if (table.max_code[L] != -1 && code <= static_cast<uint16_t>(table.max_code[L])) {
+            int32_t index = table.first_index[L] + code - static_cast<uint16_t>(table.min_code[L]);
+            return index >= 0 && index < table.total ? table.symbols[index] : 0;
+        }
+    }
+    return 0;
+}
+
+// RECEIVE of T.81 Figure F.17; a marker ends it with 0.
+uint16_t receive_bits(DecoderState& state, uint8_t count)
+{
+    uint16_t value = 0;
+    for (uint8_t i = 0; i < count; ++i) {
+        int bit = read_bit(state);
+        if (bit == MARKER_MET)
+            return 0;
+        value = static_cast<uint16_t>(value << 1 | bit);
+    }
+    return value;
+}
+
+// EXTEND of T.81 Figure F.12. Sizes above 15 occur only in damaged DC data;
+// they keep the received bits as they are.
+int16_t extend(uint16_t value, uint8_t size)
+{
+    if (size == 0 || size > 15)
+        return static_cast<int16_t>(value);
+    if (value < (1u << (size - 1)))
+        return static_cast<int16_t>(value - ((1 << size) - 1));
+    return static_cast<int16_t>(value);
+}
+
+namespace {
+
+int16_t dequantise(int16_t value, uint16_t q)
+{
+    return static_cast<int16_t>(value * static_cast<int16_t>(q));
+}
+
+}  // namespace
+
+// One block of baseline Huffman data (T.81 F.2.2), dequantised and
+// transformed: the full 8x8 transform, the reduced 4x4 one at half size, or a
+// flat value when the block has no AC coefficient.
+void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index)
+{
+    int16_t* block = state.block_pos;
+    const ScanComponent& scan = state.scan_components[scan_index];
+
+    uint8_t size = decode_huffman(state, state.huffman_tables[scan.dc_table]);
+    uint16_t bits = receive_bits(state, size);
+    int16_t diff = size != 0 ? extend(bits, size) : static_cast<int16_t>(bits);
+    state.dc_predictors[component] = static_cast<int16_t>(state.dc_predictors[component] + diff);
+    block[0] = state.dc_predictors[component];
+
+    for (int i = 1; i < BLOCK_VALUES; ++i)
+        block[i] = 0;
+    bool any_ac = false;
+    const HuffmanTable& ac_table = state.huffman_tables[4 + scan.ac_table];
+    for (int k = 1; k < 64;) {
+        uint8_t rs = decode_huffman(state, ac_table);
+        uint8_t run = rs >> 4;
+        uint8_t s = rs & 0x0F;
+        if (s == 0) {
+            if (run != 15)
+                break;
+            k += 16;
+            continue;
+        }
+        k += run;
+        uint16_t magnitude = receive_bits(state, s);
+        // A run past the last coefficient has no place in the block: the
+        // data is damaged, and the block ends there.
+        if (k > 63)
+            break;
+        block[zigzag_order[k]] = extend(magnitude, s);
+        any_ac = true;
+        ++k;
+    }
+
+    const ComponentInfo& info = state.components[component];
+    state.block_pos += BLOCK_VALUES;
+    if (!info.decode)
+        return;
+    const uint16_t* q = state.quant_tables[info.quant_table].values;
+    bool half = state.size_mode != 0;
+    if (!any_ac) {
+        int16_t flat = static_cast<int16_t>(dequantise(block[0], q[0]) >> 3);
+        if (half) {
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    block[8 * r + c] = flat;
+        } else {
+            for (int i = 0; i < BLOCK_VALUES; ++i)
+                block[i] = flat;
+        }
+    } else if (half) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                block[8 * r + c] =
+                    static_cast<int16_t>(dequantise(block[8 * r + c], q[8 * r + c]) >> 3);
+        idct_4x4_reduced(block);
+    } else {
+        for (int i = 0; i < BLOCK_VALUES; ++i)
+            if (block[i] != 0)
+                block[i] = dequantise(block[i], q[i]);
+        idct_8x8(block);
+    }
+}

@@ -1,0 +1,232 @@
+#include "decoder/decode_driver.h"
+
+#include "decoder/block_decoder.h"
+#include "decoder/decoder.h"
+#include "decoder/error_report.h"
+#include "decoder/input_buffer.h"
+#include "decoder/segment_parsers.h"
+#include "image/image_buffer.h"
+#include "output/pixel_output.h"
+
+GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* file_name,
+                       uint8_t gray_only, uint8_t size_mode)
+{
+    state.window = window;
+    state.file_name = file_name;
+    state.gray_only = gray_only;
+    state.size_mode = size_mode;
+    state.error_flag = 0;
+    state.stop_requested = 0;
+    state.dib_handle = nullptr;
+
+    state.input_file = std::fopen(file_name, "rb");
+    if (state.input_file == nullptr) {
+        report_cannot_open(state);
+    } else {
+        bool decoded = alloc_input_buffer(state) == 0 && (start_input(state), decode_stream(state) == 0);
+        std::fclose(state.input_file);
+        state.input_file = nullptr;
+        if (decoded && state.stop_requested == 0) {
+            if (state.dib_handle != nullptr)
+                return state.dib_handle;
+            // A stream that ends without a frame has nothing to show.
+            report_not_jpeg(state);
+        }
+    }
+    if (state.stop_requested)
+        state.error_text[0] = '\0';
+    global_free(state.dib_handle);
+    state.dib_handle = nullptr;
+    return nullptr;
+}
+
+void request_decode_stop(DecoderState& state)
+{
+    state.stop_requested = 1;
+    state.error_flag = -1;
+}
+
+int16_t decode_stream(DecoderState& state)
+{
+    state.image_done = 0;
+    if (next_marker(state) != 0xD8) {
+        report_not_jpeg(state);
+        return -1;
+    }
+    state.restart_interval = 0;
+    for (;;) {
+        uint8_t code = next_marker(state);
+        switch (code) {
+        case 0x00:
+            return -1;
+        case 0xD9:
+            return 0;
+        case 0xC0:
+            return decode_frame(state);
+        case 0xC8:
+            break;
+        case 0xC4:
+        case 0xCC:
+        case 0xDB:
+        case 0xDD:
+        case 0xFE:
+            if (dispatch_marker(state, code) != 0)
+                return -1;
+            break;
+        default:
+            if (code >= 0xE0 && code <= 0xEF) {
+                if (dispatch_marker(state, code) != 0)
+                    return -1;
+                break;
+            }
+            report_misplaced_marker(state, code);
+            return -1;
+        }
+    }
+}
+
+static int16_t decode_frame_segments(DecoderState& state)
+{
+    for (;;) {
+        uint8_t code = next_marker(state);
+        switch (code) {
+        case 0x00:
+            return -1;
+        case 0xD9:
+            return 0;
+        case 0xDA:
+            if (decode_scan(state) != 0)
+                return -1;
+            break;
+        case 0xC4:
+        case 0xCC:
+        case 0xDB:
+        case 0xDD:
+        case 0xFE:
+            if (dispatch_marker(state, code) != 0)
+                return -1;
+            break;
+        default:
+            if (code >= 0xE0 && code <= 0xEF) {
+                if (dispatch_marker(state, code) != 0)
+                    return -1;
+                break;
+            }
+            report_misplaced_marker(state, code);
+            return -1;
+        }
+    }
+}
+
+int16_t decode_frame(DecoderState& state)
+{
+    if (parse_frame_header(state) != 0)
+        return -1;
+    state.pixel_origin = lock_dib_pixels(state.dib_handle, 0, 0);
+    int16_t result = decode_frame_segments(state);
+    unlock_dib(state.dib_handle);
+    state.pixel_origin = nullptr;
+    return result;
+}
+
+int16_t dispatch_marker(DecoderState& state, uint8_t code)
+{
+    if (code >= 0xE0 && code <= 0xEF)
+        return skip_app_segment(state) != 0 ? -1 : 0;
+    switch (code) {
+    case 0xC4:
+        return parse_huffman_tables(state) != 0 ? -1 : 0;
+    case 0xCC:
+        return 0;
+    case 0xDB:
+        return parse_quant_tables(state) != 0 ? -1 : 0;
+    case 0xDD:
+        return parse_restart_interval(state) != 0 ? -1 : 0;
+    case 0xFE:
+        return skip_comment(state) != 0 ? -1 : 0;
+    default:
+        report_misplaced_marker(state, code);
+        return -1;
+    }
+}
+
+// Reads the restart marker due before interval `index` (1 or more) and
+// checks that it is RST((index - 1) mod 8).
+static int16_t expect_restart_marker(DecoderState& state, uint32_t index)
+{
+    uint8_t expected = static_cast<uint8_t>(0xD0 + (index - 1) % 8);
+    uint8_t code = next_marker(state);
+    if (code == 0)
+        return -1;
+    if (code != expected) {
+        report_rst_mismatch(state, code, expected);
+        return -1;
+    }
+    return 0;
+}
+
+int16_t decode_scan(DecoderState& state)
+{
+    if (parse_scan_header(state) != 0)
+        return -1;
+    if (state.restart_interval == 0)
+        return decode_mcu_run(state, state.mcu_count);
+
+    uint32_t intervals = state.mcu_count / state.restart_interval;
+    uint32_t remainder = state.mcu_count % state.restart_interval;
+    for (uint32_t i = 0; i < intervals; ++i) {
+        if (i > 0 && expect_restart_marker(state, i) != 0)
+            return -1;
+        if (decode_mcu_run(state, state.restart_interval) != 0)
+            return -1;
+        if (state.image_done)
+            return 0;
+    }
+    if (remainder == 0)
+        return 0;
+    if (intervals > 0 && expect_restart_marker(state, intervals) != 0)
+        return -1;
+    return decode_mcu_run(state, remainder);
+}
+
+void reset_predictors(DecoderState& state)
+{
+    state.bit_mask = 0x80;
+    state.byte_checked = 0;
+    for (unsigned c = 0; c < state.component_count; ++c)
+        state.dc_predictors[c] = 0;
+}
+
+static StoreMcu store_routine(const DecoderState& state)
+{
+    static constexpr StoreMcu full_size[] = {store_mcu_gray, store_mcu_422, store_mcu_411,
+                                             store_mcu_444};
+    static constexpr StoreMcu half_size[] = {store_mcu_gray_half, store_mcu_422_half,
+                                             store_mcu_411_half, store_mcu_444_half};
+    return state.size_mode != 0 ? half_size[state.image_type] : full_size[state.image_type];
+}
+
+int16_t decode_mcu_run(DecoderState& state, uint32_t count)
+{
+    reset_predictors(state);
+    StoreMcu store = store_routine(state);
+    for (uint32_t n = 0; n < count; ++n) {
+        decode_mcu(state);
+        if (state.error_flag)
+            return -1;
+        store(state, state.window, state.pixel_origin, state.mcu_buffer);
+        if (state.image_done)
+            return 0;
+    }
+    return 0;
+}
+
+void decode_mcu(DecoderState& state)
+{
+    state.block_pos = state.mcu_buffer;
+    for (uint8_t i = 0; i < state.scan_component_count; ++i) {
+        uint8_t c = state.scan_components[i].component;
+        for (uint8_t b = 0; b < state.components[c].blocks; ++b)
+            decode_block(state, c, i);
+    }
+}

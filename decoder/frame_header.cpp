@@ -1,0 +1,126 @@
+#include <algorithm>
+
+#include "decoder/error_report.h"
+#include "decoder/input_buffer.h"
+#include "decoder/segment_parsers.h"
+#include "image/image_buffer.h"
+
+namespace {
+
+struct SamplingRange {
+    uint8_t h_min = 255, v_min = 255, h_max = 0, v_max = 0;
+};
+
+// Reads the component entries (T.81 B.2.2). False for an entry the decoder
+// cannot use: a sampling factor of 0 or a quantisation table above 3.
+bool read_components(DecoderState& state, SamplingRange& range)
+{
+    bool usable = true;
+    for (unsigned i = 0; i < state.component_count; ++i) {
+        ComponentInfo& c = state.components[i];
+        c.id = read_byte(state);
+        read_nibbles(state, c.h_samp, c.v_samp);
+        c.quant_table = read_byte(state);
+        if (c.h_samp == 0 || c.v_samp == 0 || c.quant_table > 3)
+            usable = false;
+        range.h_min = std::min(range.h_min, c.h_samp);
+        range.v_min = std::min(range.v_min, c.v_samp);
+        range.h_max = std::max(range.h_max, c.h_samp);
+        range.v_max = std::max(range.v_max, c.v_samp);
+    }
+    return usable;
+}
+
+uint8_t image_type_of(const DecoderState& state)
+{
+    if (state.component_count == 1)
+        return IMAGE_GRAY;
+    if (state.component_count != 3 || state.components[1].blocks != 1 ||
+        state.components[2].blocks != 1)
+        return IMAGE_UNDECIDED;
+    switch (state.components[0].blocks) {
+    case 4:
+        return IMAGE_411;
+    case 2:
+        return IMAGE_422;
+    case 1:
+        return IMAGE_444;
+    default:
+        return IMAGE_UNDECIDED;
+    }
+}
+
+uint16_t blocks_for(uint16_t samples)
+{
+    return static_cast<uint16_t>(samples / 8 + (samples % 8 != 0 ? 1 : 0));
+}
+
+uint16_t round_up_to_even(uint16_t n)
+{
+    return static_cast<uint16_t>(n + (n & 1));
+}
+
+}  // namespace
+
+// Frame header, baseline DCT (T.81 B.2.2). Refuses what the pixel output
+// cannot lay out: component counts other than 1 and 3, unknown block counts,
+// zero sampling factors or picture sizes, table selectors above 3.
+int16_t parse_frame_header(DecoderState& state)
+{
+    read_word(state);
+    read_byte(state);
+    state.height = read_word(state);
+    state.width = read_word(state);
+    state.component_count = read_byte(state);
+    if (state.error_flag)
+        return -1;
+    if (state.component_count > 4) {
+        report_bad_video_format(state);
+        return -1;
+    }
+
+    SamplingRange range;
+    bool usable = read_components(state, range);
+    if (state.error_flag)
+        return -1;
+    if (!usable || state.component_count == 0 || state.width == 0 || state.height == 0) {
+        report_bad_video_format(state);
+        return -1;
+    }
+
+    for (unsigned i = 0; i < state.component_count; ++i) {
+        ComponentInfo& c = state.components[i];
+        c.blocks = static_cast<uint8_t>((c.h_samp / range.h_min) * c.v_samp / range.v_min);
+        c.decode = state.gray_only ? (i == 0) : 1;
+    }
+
+    state.gray_output = state.component_count == 1 ? 1 : state.gray_only;
+    state.image_type = image_type_of(state);
+    if (state.image_type == IMAGE_UNDECIDED) {
+        report_bad_video_format(state);
+        return -1;
+    }
+
+    state.block_cols = blocks_for(state.width);
+    state.block_rows = blocks_for(state.height);
+    if (state.image_type == IMAGE_411) {
+        state.block_cols = round_up_to_even(state.block_cols);
+        state.block_rows = round_up_to_even(state.block_rows);
+    } else if (state.image_type == IMAGE_422) {
+        state.block_cols = round_up_to_even(state.block_cols);
+    }
+    state.mcu_count = uint32_t{state.block_cols} / range.h_max * (state.block_rows / range.v_max) *
+                      range.h_min * range.v_min;
+
+    state.blocks_per_mcu = 0;
+    for (unsigned i = 0; i < state.component_count; ++i)
+        state.blocks_per_mcu = static_cast<uint16_t>(state.blocks_per_mcu + state.components[i].blocks);
+
+    state.mcu_buffer = static_cast<int16_t*>(
+        local_block(state.mcu_slot, static_cast<uint16_t>(state.blocks_per_mcu * BLOCK_VALUES * 2)));
+    if (state.mcu_buffer == nullptr) {
+        report_out_of_memory(state);
+        return -1;
+    }
+    return setup_image(state);
+}

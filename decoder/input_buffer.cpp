@@ -1,0 +1,98 @@
+#include "decoder/input_buffer.h"
+
+#include "decoder/error_report.h"
+
+int16_t alloc_input_buffer(DecoderState& state)
+{
+    state.input_buffer = static_cast<uint8_t*>(local_block(state.input_slot, INPUT_BUFFER_SIZE));
+    if (state.input_buffer == nullptr) {
+        report_out_of_memory(state);
+        return -1;
+    }
+    return 0;
+}
+
+void start_input(DecoderState& state)
+{
+    state.input_pos = state.input_buffer;
+    state.input_end = state.input_buffer + INPUT_BUFFER_SIZE;
+    fill_input(state);
+}
+
+// A read error counts as the end of the file: both give a short count.
+void fill_input(DecoderState& state)
+{
+    size_t count = std::fread(state.input_buffer, 1, INPUT_BUFFER_SIZE, state.input_file);
+    state.input_eof = 0;
+    if (count != INPUT_BUFFER_SIZE) {
+        state.input_eof = 1;
+        state.input_end = state.input_buffer + count;
+    }
+}
+
+int16_t refill_input(DecoderState& state)
+{
+    if (state.input_eof) {
+        report_unexpected_eof(state);
+        return -1;
+    }
+    state.input_pos = state.input_buffer;
+    fill_input(state);
+    return 0;
+}
+
+// Once the file is used up the readers yield 0 and stay put; their callers
+// notice error_flag at their next check.
+uint8_t read_byte(DecoderState& state)
+{
+    if (state.input_pos == state.input_end && refill_input(state) != 0)
+        return 0;
+    uint8_t byte = *state.input_pos++;
+    if (state.input_pos == state.input_end)
+        refill_input(state);
+    return byte;
+}
+
+uint16_t read_word(DecoderState& state)
+{
+    uint16_t high = read_byte(state);
+    return static_cast<uint16_t>(high << 8 | read_byte(state));
+}
+
+void read_nibbles(DecoderState& state, uint8_t& high, uint8_t& low)
+{
+    uint8_t byte = read_byte(state);
+    high = byte >> 4;
+    low = byte & 0x0F;
+}
+
+// Takes one byte for the marker search, refilling first when the buffer is
+// used up; false at the end of the file.
+static bool take_byte(DecoderState& state, uint8_t& byte)
+{
+    if (state.input_pos == state.input_end && refill_input(state) != 0)
+        return false;
+    byte = *state.input_pos++;
+    return true;
+}
+
+uint8_t next_marker(DecoderState& state)
+{
+    for (;;) {
+        uint8_t byte = 0;
+        do {
+            if (!take_byte(state, byte))
+                return 0;
+        } while (byte != 0xFF);
+        do {
+            if (!take_byte(state, byte))
+                return 0;
+        } while (byte == 0xFF);
+        // EOI as the file's last byte still counts as a marker, although the
+        // refill has already reported the end of the file.
+        if (state.input_pos == state.input_end && refill_input(state) != 0 && byte != 0xD9)
+            return 0;
+        if (byte != 0x00)
+            return byte;
+    }
+}

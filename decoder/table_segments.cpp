@@ -1,0 +1,112 @@
+#include "decoder/error_report.h"
+#include "decoder/huffman_table.h"
+#include "decoder/input_buffer.h"
+#include "decoder/segment_parsers.h"
+#include "decoder/zigzag.h"
+
+// Quantisation tables (T.81 B.2.4.1), stored in natural order.
+int16_t parse_quant_tables(DecoderState& state)
+{
+    uint16_t length = read_word(state);
+    if (state.error_flag)
+        return -1;
+    int16_t remainder = static_cast<int16_t>(length - 2);
+    while (remainder > 0) {
+        uint8_t precision = 0;
+        uint8_t id = 0;
+        read_nibbles(state, precision, id);
+        if (state.error_flag)
+            return -1;
+        if (id > 3) {
+            report_bad_table(state);
+            return -1;
+        }
+        uint16_t* values = state.quant_tables[id].values;
+        if (precision != 0) {
+            for (int k = 0; k < 64; ++k)
+                values[zigzag_order[k]] = read_word(state);
+            remainder = static_cast<int16_t>(remainder - 129);
+        } else {
+            for (int k = 0; k < 64; ++k)
+                values[zigzag_order[k]] = read_byte(state);
+            remainder = static_cast<int16_t>(remainder - 65);
+        }
+        if (state.error_flag)
+            return -1;
+    }
+    return 0;
+}
+
+// Huffman tables (T.81 B.2.4.2). The table byte holds the class (0 DC, 1 AC)
+// and the destination (0 to 3); DC tables take ids 0 to 3, AC tables 4 to 7.
+int16_t parse_huffman_tables(DecoderState& state)
+{
+    uint16_t length = read_word(state);
+    if (state.error_flag)
+        return -1;
+    int16_t remainder = static_cast<int16_t>(length - 2);
+    while (remainder > 0) {
+        uint8_t table_byte = read_byte(state);
+        if (state.error_flag)
+            return -1;
+        if (table_byte >> 4 > 1 || (table_byte & 0x0F) > 3) {
+            report_bad_table(state);
+            return -1;
+        }
+        uint8_t id = table_byte >= 16 ? static_cast<uint8_t>(table_byte - 12) : table_byte;
+
+        uint16_t total = 0;
+        for (uint16_t& count : state.code_counts) {
+            count = read_byte(state);
+            total = static_cast<uint16_t>(total + count);
+        }
+        if (state.error_flag)
+            return -1;
+        // Symbols are bytes, so a table never needs more than 256 codes.
+        if (total > 256) {
+            report_bad_table(state);
+            return -1;
+        }
+
+        HuffmanTable& table = state.huffman_tables[id];
+        table.total = 0;
+        table.symbols = static_cast<uint8_t*>(local_block(table.symbol_slot, total));
+        if (table.symbols == nullptr) {
+            report_out_of_memory(state);
+            return -1;
+        }
+        for (uint16_t i = 0; i < total; ++i)
+            table.symbols[i] = read_byte(state);
+        if (state.error_flag)
+            return -1;
+
+        remainder = static_cast<int16_t>(remainder - (total + 17));
+        if (build_huffman_table(state, id, total) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+static void skip_bytes(DecoderState& state, uint16_t count)
+{
+    for (uint16_t i = 0; i < count; ++i)
+        read_byte(state);
+}
+
+// Comment (T.81 B.2.4.5): passed over by its length.
+int16_t skip_comment(DecoderState& state)
+{
+    uint16_t length = read_word(state);
+    if (state.error_flag)
+        return state.error_flag;
+    skip_bytes(state, static_cast<uint16_t>(length - 2));
+    return state.error_flag;
+}
+
+// Application segment (T.81 B.2.4.6): passed over by its length.
+int16_t skip_app_segment(DecoderState& state)
+{
+    uint16_t length = read_word(state);
+    skip_bytes(state, static_cast<uint16_t>(length - 2));
+    return state.error_flag;
+}
