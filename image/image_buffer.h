@@ -10,10 +10,15 @@ constexpr uint32_t DIB_BITS_OFFSET = DIB_HEADER_SIZE + 256 * 4;
 // DIB with its colour table (and, for colour, colour_index_table). 0 or -1.
 int16_t setup_image(DecoderState& state);
 
+// Bytes per row: `width` rounded up to a multiple of 4 (widths up to 2^32 - 4).
 uint32_t dib_row_stride(uint32_t width);
+// A block for a width x height DIB with its header written and the colour
+// table and bits unset; nullptr when it cannot be allocated or the size is
+// negative or beyond what biSizeImage can hold.
 GlobalHandle create_dib(int32_t width, int32_t height);
 uint16_t dib_colour_count(const uint8_t* header);
 uint32_t dib_colour_table_size(const uint8_t* header);
+// Byte x of row y (row 0 at the bottom) of the bits behind a locked header.
 uint8_t* dib_pixel_pointer(uint8_t* header, int32_t x, int32_t y);
 uint8_t* lock_dib_pixels(GlobalHandle handle, int32_t x, int32_t y);
 void unlock_dib(GlobalHandle handle);

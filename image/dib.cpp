@@ -1,0 +1,112 @@
+#include "image/image_buffer.h"
+
+#include <cstring>
+
+namespace {
+
+// Header field offsets of a BITMAPINFOHEADER.
+constexpr int BI_SIZE = 0;
+constexpr int BI_WIDTH = 4;
+constexpr int BI_HEIGHT = 8;
+constexpr int BI_PLANES = 12;
+constexpr int BI_BIT_COUNT = 14;
+constexpr int BI_SIZE_IMAGE = 20;
+constexpr int BI_CLR_USED = 32;
+
+void put_u16(uint8_t* at, uint16_t value)
+{
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void put_u32(uint8_t* at, uint32_t value)
+{
+    put_u16(at, static_cast<uint16_t>(value));
+    put_u16(at + 2, static_cast<uint16_t>(value >> 16));
+}
+
+uint16_t get_u16(const uint8_t* at)
+{
+    return static_cast<uint16_t>(at[0] | at[1] << 8);
+}
+
+uint32_t get_u32(const uint8_t* at)
+{
+    return get_u16(at) | uint32_t{get_u16(at + 2)} << 16;
+}
+
+}  // namespace
+
+uint32_t dib_row_stride(uint32_t width)
+{
+    return static_cast<uint32_t>((uint64_t{width} + 3) / 4 * 4);
+}
+
+GlobalHandle create_dib(int32_t width, int32_t height)
+{
+    if (width < 0 || height < 0)
+        return nullptr;
+    uint64_t size_image = uint64_t(height) * dib_row_stride(static_cast<uint32_t>(width));
+    if (size_image > UINT32_MAX)
+        return nullptr;
+
+    uint8_t header[DIB_HEADER_SIZE] = {};
+    put_u32(header + BI_SIZE, DIB_HEADER_SIZE);
+    put_u32(header + BI_WIDTH, static_cast<uint32_t>(width));
+    put_u32(header + BI_HEIGHT, static_cast<uint32_t>(height));
+    put_u16(header + BI_PLANES, 1);
+    put_u16(header + BI_BIT_COUNT, 8);
+    put_u32(header + BI_SIZE_IMAGE, static_cast<uint32_t>(size_image));
+    put_u32(header + BI_CLR_USED, 256);
+    // Compression (BI_RGB), resolution and important colours stay 0.
+
+    GlobalHandle handle = global_alloc(DIB_BITS_OFFSET + size_image);
+    if (handle == nullptr)
+        return nullptr;
+    std::memcpy(global_lock(handle), header, sizeof header);
+    global_unlock(handle);
+    return handle;
+}
+
+uint16_t dib_colour_count(const uint8_t* header)
+{
+    uint32_t used = get_u32(header + BI_CLR_USED);
+    if (used != 0)
+        return static_cast<uint16_t>(used);
+    switch (get_u16(header + BI_BIT_COUNT)) {
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return 0;
+    }
+}
+
+uint32_t dib_colour_table_size(const uint8_t* header)
+{
+    return uint32_t{dib_colour_count(header)} * 4;
+}
+
+uint8_t* dib_pixel_pointer(uint8_t* header, int32_t x, int32_t y)
+{
+    // 64-bit offsets: the bits of the largest frames exceed 2^31 bytes.
+    int64_t bits_per_row = int64_t{static_cast<int32_t>(get_u32(header + BI_WIDTH))} *
+                           get_u16(header + BI_BIT_COUNT);
+    int64_t stride = (bits_per_row + 31) / 32 * 4;
+    int64_t offset = int64_t{get_u32(header + BI_SIZE)} + dib_colour_table_size(header) +
+                     int64_t{y} * stride + x;
+    return header + offset;
+}
+
+uint8_t* lock_dib_pixels(GlobalHandle handle, int32_t x, int32_t y)
+{
+    return dib_pixel_pointer(global_lock(handle), x, y);
+}
+
+void unlock_dib(GlobalHandle handle)
+{
+    global_unlock(handle);
+}
