@@ -1,0 +1,92 @@
+#include "tools/convert_options.h"
+
+#include <cstring>
+
+#include "decoder/decoder_state.h"
+
+const char CONVERT_USAGE[] =
+    "Usage: orvane-convert [--gray] [--size=auto|full|half] INPUT.jpg OUTPUT.bmp\n";
+
+const char CONVERT_HELP[] =
+    "Converts a baseline JPEG file into the 8-bit BMP that the Orvane viewer shows:\n"
+    "240 dithered colours, or 128 grays for gray pictures.\n"
+    "\n"
+    "  --gray         decode only the luma of a colour file, in 128 grays\n"
+    "  --size=auto    half size when the picture is wider than 1100 or taller\n"
+    "                 than 900 pixels (the default)\n"
+    "  --size=full    every pixel\n"
+    "  --size=half    half width and half height\n"
+    "  --help         show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "OUTPUT may be - for standard output, unless that is a terminal.\n"
+    "Exit status: 0 converted, 1 the file could not be decoded or written,\n"
+    "2 the command line was wrong.\n";
+
+namespace {
+
+struct SizeChoice {
+    const char* name;
+    uint8_t mode;
+};
+
+constexpr SizeChoice SIZE_CHOICES[] = {
+    {"auto", SIZE_AUTO},
+    {"full", SIZE_FULL},
+    {"half", SIZE_HALF},
+};
+
+bool parse_size(const char* value, uint8_t& mode)
+{
+    for (const SizeChoice& choice : SIZE_CHOICES) {
+        if (std::strcmp(value, choice.name) == 0) {
+            mode = choice.mode;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+ConvertRequest parse_convert_options(int argc, char** argv, ConvertOptions& options,
+                                     std::string& problem)
+{
+    const char* operands[2] = {};
+    int operand_count = 0;
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        bool is_option = !options_ended && arg[0] == '-' && arg[1] != '\0';
+        if (!is_option) {
+            if (operand_count == 2) {
+                problem = std::string("unexpected argument '") + arg + "'";
+                return REQUEST_USAGE_ERROR;
+            }
+            operands[operand_count++] = arg;
+        } else if (std::strcmp(arg, "--") == 0) {
+            options_ended = true;
+        } else if (std::strcmp(arg, "--help") == 0) {
+            return REQUEST_HELP;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            return REQUEST_VERSION;
+        } else if (std::strcmp(arg, "--gray") == 0) {
+            options.gray_only = 1;
+        } else if (std::strncmp(arg, "--size=", 7) == 0) {
+            if (!parse_size(arg + 7, options.size_mode)) {
+                problem = std::string("unknown size '") + (arg + 7) + "' (auto, full or half)";
+                return REQUEST_USAGE_ERROR;
+            }
+        } else {
+            problem = std::string("unknown option '") + arg + "'";
+            return REQUEST_USAGE_ERROR;
+        }
+    }
+    if (operand_count < 2) {
+        problem = operand_count == 0 ? "no input file" : "no output file";
+        return REQUEST_USAGE_ERROR;
+    }
+    options.input = operands[0];
+    options.output = operands[1];
+    return REQUEST_CONVERT;
+}

@@ -1,0 +1,26 @@
+// The converter's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ConvertOptions {
+    uint8_t gray_only = 0;
+    uint8_t size_mode = 255;  // SIZE_AUTO, as the viewer starts
+    const char* input = nullptr;
+    const char* output = nullptr;  // "-" for standard output
+};
+
+enum ConvertRequest : uint8_t {
+    REQUEST_CONVERT,
+    REQUEST_HELP,
+    REQUEST_VERSION,
+    REQUEST_USAGE_ERROR,
+};
+
+// Reads argv[1..argc-1]. A usage error leaves its description in `problem`.
+ConvertRequest parse_convert_options(int argc, char** argv, ConvertOptions& options,
+                                     std::string& problem);
+
+extern const char CONVERT_USAGE[];
+extern const char CONVERT_HELP[];
