@@ -1,0 +1,55 @@
+#include "decode_helpers.h"
+
+#include <cstring>
+
+#include "image/image_buffer.h"
+
+DecodeResult decode_bytes(DecoderState& state, const Bytes& bytes, uint8_t gray_only,
+                          uint8_t size_mode)
+{
+    TempFile file(bytes);
+    DecodeResult result;
+    result.path = file.path();
+    result.dib = load_jpeg(state, nullptr, file.path().c_str(), gray_only, size_mode);
+    if (result.dib == nullptr)
+        result.error = state.error_text;
+    return result;
+}
+
+std::unique_ptr<DecoderState> fresh_state()
+{
+    return std::make_unique<DecoderState>();
+}
+
+Bytes flat_blocks(std::initializer_list<int16_t> dc_diffs)
+{
+    BitWriter bits;
+    for (int16_t diff : dc_diffs)
+        bits.block(luminance_dc, luminance_ac, diff);
+    return bits.finish();
+}
+
+Bytes zero_blocks(int count)
+{
+    BitWriter bits;
+    for (int i = 0; i < count; ++i)
+        bits.block(luminance_dc, luminance_ac, 0);
+    return bits.finish();
+}
+
+JpegBuilder gray_header(uint16_t width, uint16_t height, uint8_t q)
+{
+    JpegBuilder jpeg;
+    jpeg.soi().dqt(0, q).standard_tables().sof0(width, height, {{1, 1, 1, 0}});
+    return jpeg;
+}
+
+uint8_t dib_pixel(GlobalHandle dib, int x, int y)
+{
+    uint8_t* header = global_lock(dib);
+    int32_t height = 0;
+    std::memcpy(&height, header + 8, 4);
+    uint8_t value = *dib_pixel_pointer(header, x, height - 1 - y);
+    global_unlock(dib);
+    return value;
+}

@@ -1,0 +1,43 @@
+// Shared helpers of the decoder tests: decoding byte streams through a file,
+// and small gray pictures whose every block is flat.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "decoder/decoder.h"
+#include "support/jpeg_builder.h"
+#include "support/temp_file.h"
+
+// A decode of `bytes` written to a temporary file. The DIB, if any, is freed
+// with the object.
+struct DecodeResult {
+    std::string path;
+    GlobalHandle dib = nullptr;
+    std::string error;
+    DecodeResult() = default;
+    DecodeResult(const DecodeResult&) = delete;
+    DecodeResult(DecodeResult&& other) noexcept
+        : path(std::move(other.path)), dib(other.dib), error(std::move(other.error))
+    {
+        other.dib = nullptr;
+    }
+    ~DecodeResult() { global_free(dib); }
+};
+
+DecodeResult decode_bytes(DecoderState& state, const Bytes& bytes, uint8_t gray_only = 0,
+                          uint8_t size_mode = SIZE_FULL);
+
+std::unique_ptr<DecoderState> fresh_state();
+
+// Entropy data of `blocks` gray blocks with the Annex K luminance tables:
+// each block a DC difference and nothing else.
+Bytes flat_blocks(std::initializer_list<int16_t> dc_diffs);
+Bytes zero_blocks(int count);
+
+// SOI, a DQT with every entry `q`, the standard tables and a one-component
+// frame of the given size; the caller adds the scan.
+JpegBuilder gray_header(uint16_t width, uint16_t height, uint8_t q = 8);
+
+// The DIB byte of column x in picture row y (0 = top).
+uint8_t dib_pixel(GlobalHandle dib, int x, int y);

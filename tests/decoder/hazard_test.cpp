@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "decode_helpers.h"
+
+namespace {
+
+struct Hazard {
+    const char* name;
+    Bytes stream;
+    const char* message;  // after the path
+};
+
+Bytes with_scan(JpegBuilder jpeg, std::initializer_list<ScanEntry> scan, int blocks = 1)
+{
+    jpeg.sos(scan).raw(zero_blocks(blocks)).eoi();
+    return jpeg.bytes();
+}
+
+JpegBuilder colour_header(std::initializer_list<FrameComponent> comps, uint16_t w = 16,
+                          uint16_t h = 16)
+{
+    JpegBuilder jpeg;
+    jpeg.soi().dqt(0, 8).standard_tables().sof0(w, h, comps);
+    return jpeg;
+}
+
+Bytes dht_then_picture(const Bytes& dht_payload)
+{
+    JpegBuilder jpeg;
+    jpeg.soi().segment(0xC4, dht_payload).eoi().raw({0, 0});
+    return jpeg.bytes();
+}
+
+Bytes bad_counts_table(std::initializer_list<uint8_t> counts, size_t symbols)
+{
+    Bytes payload{0x00};
+    Bytes c(counts);
+    c.resize(16, 0);
+    payload.insert(payload.end(), c.begin(), c.end());
+    payload.insert(payload.end(), symbols, 0x01);
+    return payload;
+}
+
+TEST(Hazards, HostileHeadersAreRefusedWithAMessage)
+{
+    const char* video = " has a funny video format...\n";
+    const char* scan = " has a funny scan component...\n";
+    const char* table = " has a funny table...\n";
+    const Hazard cases[] = {
+        {"five frame components",
+         with_scan(colour_header({{1, 1, 1, 0}, {2, 1, 1, 0}, {3, 1, 1, 0}, {4, 1, 1, 0}, {5, 1, 1, 0}}),
+                   {{1, 0, 0}}),
+         video},
+        {"four frame components",
+         with_scan(colour_header({{1, 1, 1, 0}, {2, 1, 1, 0}, {3, 1, 1, 0}, {4, 1, 1, 0}}), {{1, 0, 0}}),
+         video},
+        {"two frame components", with_scan(colour_header({{1, 1, 1, 0}, {2, 1, 1, 0}}), {{1, 0, 0}}),
+         video},
+        {"sampling factor 0", with_scan(colour_header({{1, 0, 1, 0}}), {{1, 0, 0}}), video},
+        {"vertical factor 0", with_scan(colour_header({{1, 2, 2, 0}, {2, 1, 0, 0}, {3, 1, 1, 0}}),
+                                        {{1, 0, 0}}),
+         video},
+        {"blocks 4, 2, 1", with_scan(colour_header({{1, 2, 2, 0}, {2, 2, 1, 0}, {3, 1, 1, 0}}),
+                                     {{1, 0, 0}}),
+         video},
+        {"quantisation selector 4", with_scan(colour_header({{1, 1, 1, 4}}), {{1, 0, 0}}), video},
+        {"zero height", with_scan(colour_header({{1, 1, 1, 0}}, 8, 0), {{1, 0, 0}}), video},
+        {"zero width", with_scan(colour_header({{1, 1, 1, 0}}, 0, 8), {{1, 0, 0}}), video},
+        {"scan component not in frame", with_scan(gray_header(8, 8), {{7, 0, 0}}), scan},
+        {"no scan components", with_scan(gray_header(8, 8), {}), scan},
+        {"five scan components",
+         with_scan(gray_header(8, 8), {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}}), scan},
+        {"DC selector 4", with_scan(gray_header(8, 8), {{1, 4, 0}}), scan},
+        {"AC selector 15", with_scan(gray_header(8, 8), {{1, 0, 15}}), scan},
+        {"table never defined", with_scan(gray_header(8, 8), {{1, 2, 0}}), scan},
+        {"more blocks than the MCU holds",
+         with_scan(colour_header({{1, 2, 2, 0}, {2, 1, 1, 0}, {3, 1, 1, 0}}),
+                   {{1, 0, 0}, {1, 0, 0}, {2, 1, 1}}),
+         scan},
+        {"DQT id 4", JpegBuilder().soi().dqt(4, 1).eoi().bytes(), table},
+        {"DHT class 2", dht_then_picture([] {
+             Bytes p = bad_counts_table({1}, 1);
+             p[0] = 0x20;
+             return p;
+         }()),
+         table},
+        {"DHT destination 4", dht_then_picture([] {
+             Bytes p = bad_counts_table({1}, 1);
+             p[0] = 0x14;
+             return p;
+         }()),
+         table},
+        {"DHT counts no prefix code", dht_then_picture(bad_counts_table({1, 4}, 5)), table},
+        {"DHT with 257 symbols", dht_then_picture(bad_counts_table({0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                    0, 0, 0, 0, 2, 255},
+                                                                   257)),
+         table},
+    };
+    for (const Hazard& c : cases) {
+        auto state = fresh_state();
+        DecodeResult r = decode_bytes(*state, c.stream);
+        EXPECT_EQ(r.dib, nullptr) << c.name;
+        EXPECT_EQ(r.error, r.path + c.message) << c.name;
+    }
+    EXPECT_EQ(global_blocks_alive(), 0);
+}
+
+TEST(Hazards, SegmentLengthsZeroAndOne)
+{
+    for (uint8_t length : {0, 1}) {
+        for (uint8_t code : {0xFE, 0xE1}) {
+            JpegBuilder jpeg;
+            jpeg.soi().raw({0xFF, code, 0x00, length, 0xFF, 0xD9});
+            auto state = fresh_state();
+            DecodeResult r = decode_bytes(*state, jpeg.bytes());
+            EXPECT_EQ(r.error, "Unexpected EOF " + r.path + "...\n") << int{code} << int{length};
+        }
+        // Table segments that short define nothing and are passed over.
+        JpegBuilder tables;
+        tables.soi().dqt(0, 8).standard_tables().raw({0xFF, 0xDB, 0x00, length});
+        tables.raw({0xFF, 0xC4, 0x00, length}).sof0(8, 8, {{1, 1, 1, 0}});
+        tables.sos({{1, 0, 0}}).raw(zero_blocks(1)).eoi();
+        auto state = fresh_state();
+        DecodeResult r = decode_bytes(*state, tables.bytes());
+        EXPECT_NE(r.dib, nullptr) << r.error;
+    }
+}
+
+TEST(Hazards, DamagedEntropyDataDecodesWithoutHarm)
+{
+    // Sixteen 1-bits match no DC code; a run beyond position 63; a DC
+    // size of 11 far outside the picture's range.
+    BitWriter bits;
+    bits.put(0xFFFF, 16);
+    bits.huffman(luminance_ac, 0x00);
+    bits.huffman(luminance_dc, 0);
+    for (int i = 0; i < 3; ++i)
+        bits.huffman(luminance_ac, 0xF0);
+    bits.huffman(luminance_ac, 0xF1);
+    bits.put(1, 1);
+    bits.block(luminance_dc, luminance_ac, 2047, {{1, -1023}, {63, 1023}});
+    bits.block(luminance_dc, luminance_ac, -2047);
+    JpegBuilder jpeg = gray_header(32, 8, 255);
+    jpeg.sos({{1, 0, 0}}).raw(bits.finish()).eoi();
+    for (uint8_t size : {SIZE_FULL, SIZE_HALF}) {
+        auto state = fresh_state();
+        DecodeResult r = decode_bytes(*state, jpeg.bytes(), 0, size);
+        EXPECT_NE(r.dib, nullptr) << r.error;
+    }
+}
+
+TEST(Hazards, MoreThan65535McusAllDecode)
+{
+    // 4096 x 1032: 512 x 129 = 66048 blocks, all flat at DC 10.
+    JpegBuilder jpeg = gray_header(4096, 1032);
+    BitWriter bits;
+    bits.block(luminance_dc, luminance_ac, 10);
+    for (int i = 1; i < 512 * 129; ++i)
+        bits.block(luminance_dc, luminance_ac, 0);
+    jpeg.sos({{1, 0, 0}}).raw(bits.finish()).eoi();
+    auto state = fresh_state();
+    DecodeResult r = decode_bytes(*state, jpeg.bytes(), 0, SIZE_FULL);
+    ASSERT_NE(r.dib, nullptr) << r.error;
+    EXPECT_EQ(state->mcu_count, 66048u);
+    EXPECT_EQ(dib_pixel(r.dib, 4095, 1031), 69);
+    EXPECT_EQ(dib_pixel(r.dib, 0, 0), 69);
+}
+
+TEST(Hazards, GridWiderThan32767PixelsDecodes)
+{
+    constexpr uint16_t width = 40001;
+    JpegBuilder jpeg = gray_header(width, 8);
+    BitWriter bits;
+    bits.block(luminance_dc, luminance_ac, 10);
+    for (int i = 1; i < 5001; ++i)
+        bits.block(luminance_dc, luminance_ac, i == 5000 ? -20 : 0);
+    jpeg.sos({{1, 0, 0}}).raw(bits.finish()).eoi();
+    auto state = fresh_state();
+    DecodeResult r = decode_bytes(*state, jpeg.bytes(), 0, SIZE_FULL);
+    ASSERT_NE(r.dib, nullptr) << r.error;
+    EXPECT_EQ(dib_pixel(r.dib, 39999, 7), 69);
+    EXPECT_EQ(dib_pixel(r.dib, 40000, 7), 59);  // DC -10: (-10 + 128) >> 1
+}
+
+}  // namespace
