@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -129,6 +130,24 @@ TEST_F(SetupImage, GrayOutputGetsTheRampAndKeepsTheIndexTable)
     EXPECT_EQ(table_entry(255), (std::array<int, 3>{0, 0, 0}));
     for (uint16_t entry : state.colour_index_table)
         ASSERT_EQ(entry, 0x1234);
+}
+
+TEST_F(SetupImage, BitsStartAsZerosPaddingIncluded)
+{
+    // Leave a scribbled block of the same size for the allocator to hand back.
+    GlobalHandle earlier = create_dib(13, 6);
+    ASSERT_NE(earlier, nullptr);
+    uint8_t* bytes = global_lock(earlier);
+    std::fill(bytes, bytes + global_size(earlier), uint8_t{0xA5});
+    global_unlock(earlier);
+    global_free(earlier);
+
+    DecoderState& state = prepare({13, 6, IMAGE_GRAY, 2, 1, SIZE_FULL, 1});
+    ASSERT_EQ(setup_image(state), 0);
+    const uint8_t* block = global_lock(state.dib_handle);
+    for (size_t i = 1064; i < 1064 + 6 * 16; ++i)
+        ASSERT_EQ(block[i], 0) << "byte " << i;
+    global_unlock(state.dib_handle);
 }
 
 TEST_F(SetupImage, OutOfMemoryIsReportedAndLeavesNoBlock)
