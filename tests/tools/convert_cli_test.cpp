@@ -1,0 +1,195 @@
+// The converter as a program: its exit codes, messages and output files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "picture_check.h"
+#include "run_program.h"
+#include "support/temp_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string CONVERTER = ORVANE_CONVERT;
+
+std::string fixture(const char* name)
+{
+    return std::string(ORVANE_FIXTURE_DIR) + "/" + name + ".jpg";
+}
+
+// A fresh directory for one test's outputs, removed with everything in it.
+class ConvertCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "orvane-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(ConvertCli, VersionAndHelpGoToStandardOutput)
+{
+    ProgramResult version = run_program(CONVERTER, {"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "orvane-convert 1.1\n");
+    EXPECT_EQ(version.err, "");
+
+    ProgramResult help = run_program(CONVERTER, {"--gray", "--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out.rfind("Usage: orvane-convert [--gray] [--size=auto|full|half] INPUT.jpg "
+                             "OUTPUT.bmp\n",
+                             0),
+              0u);
+    EXPECT_EQ(help.err, "");
+}
+
+TEST_F(ConvertCli, UsageErrorsExitWith2AndWriteNothing)
+{
+    std::string input = fixture("444_1x1");
+    std::string output = path("out.bmp");
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{}, "orvane-convert: no input file\n"},
+        {{input}, "orvane-convert: no output file\n"},
+        {{input, output, "extra"}, "orvane-convert: unexpected argument 'extra'\n"},
+        {{"--size=big", input, output}, "orvane-convert: unknown size 'big' (auto, full or half)\n"},
+        {{"--size", input, output}, "orvane-convert: unknown option '--size'\n"},
+        {{"-g", input, output}, "orvane-convert: unknown option '-g'\n"},
+    };
+    for (const auto& c : cases) {
+        ProgramResult result = run_program(CONVERTER, c.args);
+        EXPECT_EQ(result.exit_code, 2) << c.message;
+        EXPECT_EQ(result.err.rfind(c.message, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("Usage: orvane-convert"), std::string::npos);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(entries(), Names{});
+}
+
+TEST_F(ConvertCli, WritesTheBmpInPlaceWithOrdinaryPermissions)
+{
+    std::string output = path("picture.bmp");
+    ProgramResult result = run_program(CONVERTER, {"--size=half", "--gray", fixture("422_33x17"), output});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(entries(), Names{"picture.bmp"});
+    // The recorded digest of this decode in the end-to-end table.
+    EXPECT_EQ(fnv1a_64(read_file_bytes(output)), 0x741b89f2d400abc1u);
+
+    mode_t mask = umask(0);
+    umask(mask);
+    struct stat info = {};
+    ASSERT_EQ(stat(output.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(ConvertCli, ReplacesAnEarlierFileAndFollowsTheLastSizeOption)
+{
+    std::string output = path("picture.bmp");
+    std::ofstream(output) << "old contents";
+    ProgramResult result =
+        run_program(CONVERTER, {"--size=half", "--size=full", fixture("420_33x17"), output});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(fnv1a_64(read_file_bytes(output)), 0x8040368067d5f9bdu);
+    EXPECT_EQ(entries(), Names{"picture.bmp"});
+}
+
+TEST_F(ConvertCli, DashWritesStandardOutput)
+{
+    std::string output = path("picture.bmp");
+    ASSERT_EQ(run_program(CONVERTER, {fixture("gray_17x33"), output}).exit_code, 0);
+    ProgramResult result = run_program(CONVERTER, {fixture("gray_17x33"), "-"});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    std::vector<uint8_t> file = read_file_bytes(output);
+    EXPECT_EQ(result.out, std::string(file.begin(), file.end()));
+}
+
+TEST_F(ConvertCli, RefusesToWriteBinaryToATerminal)
+{
+    ProgramResult result = run_program(CONVERTER, {fixture("gray_17x33"), "-"}, OUTPUT_TERMINAL);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, "orvane-convert: will not write a bitmap to a terminal; name an output "
+                          "file or redirect standard output\n");
+}
+
+TEST_F(ConvertCli, DecoderFailuresExitWith1AndLeaveNoFile)
+{
+    std::vector<uint8_t> jpeg = read_file_bytes(fixture("420_100x75"));
+    TempFile truncated(std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2));
+    TempFile text({'h', 'e', 'l', 'l', 'o', '\n'});
+    std::string missing = path("missing.jpg");
+    const struct {
+        std::string input;
+        std::string message;
+    } cases[] = {
+        {missing, "orvane-convert: Can't open " + missing + "...\n"},
+        {text.path(), "orvane-convert: " + text.path() + " doesn't look like a JPEG...\n"},
+        {truncated.path(), "orvane-convert: Unexpected EOF " + truncated.path() + "...\n"},
+    };
+    for (const auto& c : cases) {
+        ProgramResult result = run_program(CONVERTER, {c.input, path("out.bmp")});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(entries(), Names{});
+}
+
+TEST_F(ConvertCli, FailureKeepsAnEarlierFileAsItWas)
+{
+    std::string output = path("picture.bmp");
+    std::ofstream(output) << "old contents";
+    ProgramResult result = run_program(CONVERTER, {path("missing.jpg"), output});
+    EXPECT_EQ(result.exit_code, 1);
+    std::vector<uint8_t> kept = read_file_bytes(output);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "old contents");
+    EXPECT_EQ(entries(), Names{"picture.bmp"});
+}
+
+TEST_F(ConvertCli, WriteFailuresExitWith1AndLeaveNoTemporaryFile)
+{
+    fs::create_directory(dir_ / "taken");
+    const struct {
+        std::string output;
+        std::string message;
+    } cases[] = {
+        {path("absent/out.bmp"),
+         "orvane-convert: cannot write " + path("absent/out.bmp") + ": No such file or directory\n"},
+        {path("taken"), "orvane-convert: cannot write " + path("taken") + ": Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        ProgramResult result = run_program(CONVERTER, {fixture("444_1x1"), c.output});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.err, c.message);
+    }
+    EXPECT_EQ(entries(), Names{"taken"});
+    EXPECT_TRUE(fs::is_empty(dir_ / "taken"));
+
+    ProgramResult closed = run_program(CONVERTER, {fixture("444_1x1"), "-"}, OUTPUT_CLOSED_PIPE);
+    EXPECT_EQ(closed.exit_code, 1);
+    EXPECT_EQ(closed.err, "orvane-convert: cannot write standard output: Broken pipe\n");
+}
+
+}  // namespace
