@@ -14,9 +14,9 @@ void convert_444_block(const DecoderState& state, int16_t* mcu,
     for (int r = 0; r < SIZE; ++r) {
         for (int c = 0; c < SIZE; ++c) {
             const int i = BLOCK_SIDE * r + c;
-            luma[i] = static_cast<int16_t>(
-                colour_index(state.colour_index_table, luma_term(luma[i]), chroma_terms(cb[i], cr[i]),
-                             dither.red[r][c], dither.green[r][c], dither.blue[r][c]));
+            luma[i] = static_cast<int16_t>(colour_index(
+                state.colour_index_table, luma_term(luma[i]), chroma_terms(cb[i], cr[i]),
+                dither.red[r][c], dither.green[r][c], dither.blue[r][c]));
         }
     }
 }

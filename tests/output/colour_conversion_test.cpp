@@ -15,7 +15,9 @@ struct DitherOffsets {
 
 class ColourConversion : public ::testing::Test {
 protected:
-    ColourConversion() : state_(std::make_unique<DecoderState>()) { fill_colour_index_table(*state_); }
+    ColourConversion() : state_(std::make_unique<DecoderState>()) {
+        fill_colour_index_table(*state_);
+    }
 
     int index(int y, int cb, int cr, DitherOffsets d) const {
         return ycc_to_colour_index(*state_, static_cast<int16_t>(y), static_cast<int16_t>(cb),

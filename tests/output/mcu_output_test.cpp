@@ -62,7 +62,6 @@ TEST(McuOutput, MoreMcusAfterTheEndWriteNothing) {
         const std::vector<uint8_t> finished = picture.memory();
 
         // A later scan: the cursor goes on below the picture.
-        picture.state().image_done = 0;
         const int columns = picture.state().grid_width / layout->mcu_width();
         std::vector<int16_t> mcu(6 * BLOCK_VALUES);
         for (int i = 0; i < 3 * columns; ++i) {

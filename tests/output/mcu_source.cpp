@@ -73,8 +73,10 @@ void fill_mcu(int16_t* mcu, const Layout& layout, int mx, int my, bool with_chro
                 int16_t value = UNUSED_VALUE;
                 if (r < b && c < b) {
                     if (index < luma_blocks) {
-                        const int px = mx * layout.mcu_width() + (index % layout.luma_cols) * b + c;
-                        const int py = my * layout.mcu_height() + (index / layout.luma_cols) * b + r;
+                        const int bx = index % layout.luma_cols;
+                        const int by = index / layout.luma_cols;
+                        const int px = mx * layout.mcu_width() + bx * b + c;
+                        const int py = my * layout.mcu_height() + by * b + r;
                         value = luma_sample(px, py);
                     } else {
                         value = chroma_sample(index - luma_blocks, mx * b + c, my * b + r);
@@ -90,7 +92,8 @@ int decode_picture(TestPicture& picture, const Layout& layout, WindowHandle wind
     DecoderState& state = picture.state();
     const bool with_chroma = layout.colour() && !state.gray_output;
     const int luma_blocks = layout.luma_cols * layout.luma_rows;
-    std::vector<int16_t> mcu(static_cast<size_t>(luma_blocks + (with_chroma ? 2 : 0)) * BLOCK_VALUES);
+    const int blocks = luma_blocks + (with_chroma ? 2 : 0);
+    std::vector<int16_t> mcu(static_cast<size_t>(blocks) * BLOCK_VALUES);
     const int columns = state.grid_width / layout.mcu_width();
     int delivered = 0;
     for (int my = 0; !state.image_done && delivered < max_mcus; ++my) {

@@ -15,7 +15,8 @@ void fill_colour_index_table(DecoderState& state) {
     }
 }
 
-TestPicture::TestPicture(const OutputGeometry& geometry) : state_(std::make_unique<DecoderState>()) {
+TestPicture::TestPicture(const OutputGeometry& geometry)
+    : state_(std::make_unique<DecoderState>()) {
     DecoderState& s = *state_;
     s.out_width = geometry.out_width;
     s.out_height = geometry.out_height;
