@@ -12,7 +12,11 @@ namespace {
 
 int16_t wrap(int32_t v) { return static_cast<int16_t>(v); }
 
-int16_t multiply(int pair, int16_t v) {
+// The transforms are fixed sequences of products with constant table pairs:
+// inlined and with every loop unrolled, each table address is a constant and
+// the copies between the levels vanish, which nearly halves the cost of a
+// block.
+[[gnu::always_inline]] inline int16_t multiply(int pair, int16_t v) {
   const auto bits = static_cast<uint16_t>(v);
   const MultiplyPair& p = multiply_pairs[pair];
   return wrap(p.low[bits & 0xFF] + p.high[bits >> 8]);
@@ -52,21 +56,27 @@ struct LeeMultipliers<2> {
 
 // One Lee step on an N x N array y[v][u], in place.
 template <int N>
-void lee_step(int16_t (&y)[N][N]) {
+[[gnu::always_inline]] inline void lee_step(int16_t (&y)[N][N]) {
   constexpr int H = N / 2;
   using Multipliers = LeeMultipliers<N>;
 
   // Pre-addition of each odd column and row to the odd one before it,
   // highest first so that every sum uses the values from before the step.
+  #pragma GCC unroll 8
   for (int v = 0; v < N; ++v) {
+    #pragma GCC unroll 8
     for (int u = N - 1; u >= 3; u -= 2) y[v][u] = wrap(y[v][u] + y[v][u - 2]);
   }
+  #pragma GCC unroll 8
   for (int v = N - 1; v >= 3; v -= 2) {
+    #pragma GCC unroll 8
     for (int u = 0; u < N; ++u) y[v][u] = wrap(y[v][u] + y[v - 2][u]);
   }
 
   int16_t ee[H][H], eo[H][H], oe[H][H], oo[H][H];
+  #pragma GCC unroll 8
   for (int m = 0; m < H; ++m) {
+    #pragma GCC unroll 8
     for (int n = 0; n < H; ++n) {
       ee[m][n] = y[2 * m][2 * n];
       eo[m][n] = y[2 * m][2 * n + 1];
@@ -81,7 +91,9 @@ void lee_step(int16_t (&y)[N][N]) {
     lee_step<H>(oo);
   }
 
+  #pragma GCC unroll 8
   for (int m = 0; m < H; ++m) {
+    #pragma GCC unroll 8
     for (int n = 0; n < H; ++n) {
       const int32_t e_e = ee[m][n];
       const int32_t e_o = multiply(Multipliers::odd[n], eo[m][n]);
