@@ -67,7 +67,13 @@ struct HuffmanTable {
     int16_t max_code[16];
     int16_t min_code[16];
     int16_t first_index[16];
+    // Codes of up to LOOKAHEAD_BITS bits by their leading bits: the code's
+    // length << 8 | its symbol, or 0 for a longer code. It only speeds up the
+    // decoding; every code decodes as through the arrays above.
+    uint16_t lookahead[1 << 9];
 };
+
+constexpr int LOOKAHEAD_BITS = 9;
 
 using WindowHandle = void*;
 

@@ -45,6 +45,21 @@ bool generate_codes(HuffmanTable& table, const uint16_t* counts, uint16_t total)
     }
 }
 
+void fill_lookahead(HuffmanTable& table, uint16_t total)
+{
+    for (uint16_t& entry : table.lookahead)
+        entry = 0;
+    for (uint16_t k = 0; k < total; ++k) {
+        int length = table.code_lengths[k];
+        if (length > LOOKAHEAD_BITS)
+            break;
+        int spare = LOOKAHEAD_BITS - length;
+        uint16_t entry = static_cast<uint16_t>(length << 8 | table.symbols[k]);
+        for (int fill = 0; fill < (1 << spare); ++fill)
+            table.lookahead[(table.codes[k] << spare) | fill] = entry;
+    }
+}
+
 }  // namespace
 
 // Builds the decoding arrays of T.81 Figure F.15 from code_counts and the
@@ -63,6 +78,7 @@ int16_t build_huffman_table(DecoderState& state, uint8_t id, uint16_t total)
 
     if (!generate_codes(table, state.code_counts, total)) {
         clear_decoding_arrays(table);
+        fill_lookahead(table, 0);
         report_bad_table(state);
         return -1;
     }
@@ -81,6 +97,7 @@ int16_t build_huffman_table(DecoderState& state, uint8_t id, uint16_t total)
         table.max_code[L] = static_cast<int16_t>(table.codes[j + n - 1]);
         j = static_cast<int16_t>(j + n);
     }
+    fill_lookahead(table, total);
     table.total = total;
     return 0;
 }
