@@ -65,8 +65,8 @@ JpegBuilder& JpegBuilder::segment(uint8_t code, const Bytes& payload)
 
 JpegBuilder& JpegBuilder::dqt(uint8_t id, uint8_t value)
 {
-    Bytes payload{id};
-    payload.insert(payload.end(), 64, value);
+    Bytes payload(65, value);
+    payload[0] = id;
     return segment(0xDB, payload);
 }
 
