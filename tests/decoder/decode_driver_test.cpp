@@ -268,17 +268,22 @@ TEST(Lifecycle, CannotOpenNamesThePath)
 
 TEST(Lifecycle, EveryFailedAllocationIsReportedAndLeavesNothing)
 {
+    // Input buffer, Huffman symbols and code lists, MCU buffer and DIB, in
+    // turn: each allocation fails once, until the decode needs no more.
     const Bytes stream = picture_8x8();
-    for (int allowed = 0; allowed < 12; ++allowed) {
+    bool decoded = false;
+    for (int allowed = 0; allowed < 64 && !decoded; ++allowed) {
         auto state = fresh_state();
         fail_allocations_after(allowed);
         DecodeResult r = decode_bytes(*state, stream);
         fail_allocations_after(-1);
-        if (r.dib != nullptr)
-            break;
-        EXPECT_EQ(r.error, "out of memory...\n") << allowed;
-        EXPECT_EQ(global_blocks_alive(), 0) << allowed;
+        decoded = r.dib != nullptr;
+        if (!decoded) {
+            EXPECT_EQ(r.error, "out of memory...\n") << allowed;
+            EXPECT_EQ(global_blocks_alive(), 0) << allowed;
+        }
     }
+    EXPECT_TRUE(decoded);
 }
 
 TEST(Lifecycle, LaterScansAfterThePictureWriteNothing)

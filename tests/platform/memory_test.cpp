@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/memory.h"
+
+namespace {
+
+TEST(LocalBlock, NewAndGrownBytesAreZeroAndKeptBytesStay)
+{
+    LocalSlot slot;
+    auto* bytes = static_cast<uint8_t*>(local_block(slot, 16));
+    ASSERT_NE(bytes, nullptr);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(bytes[i], 0);
+    std::memset(bytes, 0xAB, 16);
+    bytes = static_cast<uint8_t*>(local_block(slot, 4000));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[15], 0xAB);
+    for (int i = 16; i < 4000; ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
+    bytes = static_cast<uint8_t*>(local_block(slot, 8));
+    EXPECT_EQ(bytes[7], 0xAB);
+    // Growing again after a shrink zero-fills what was given up.
+    bytes = static_cast<uint8_t*>(local_block(slot, 16));
+    EXPECT_EQ(bytes[8], 0);
+}
+
+TEST(LocalBlock, FailureLeavesTheSlotEmpty)
+{
+    LocalSlot slot;
+    ASSERT_NE(local_block(slot, 100), nullptr);
+    fail_allocations_after(0);
+    EXPECT_EQ(local_block(slot, 200), nullptr);
+    fail_allocations_after(-1);
+    EXPECT_EQ(slot.block, nullptr);
+    EXPECT_NE(local_block(slot, 10), nullptr);
+}
+
+TEST(GlobalBlock, LocksAndFreesAndCountsLiveBlocks)
+{
+    int before = global_blocks_alive();
+    GlobalHandle handle = global_alloc(uint64_t{1} << 20);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(global_blocks_alive(), before + 1);
+    uint8_t* bytes = global_lock(handle);
+    bytes[(1 << 20) - 1] = 7;
+    EXPECT_EQ(global_lock_count(handle), 1);
+    global_unlock(handle);
+    EXPECT_EQ(global_lock_count(handle), 0);
+    EXPECT_EQ(global_size(handle), uint64_t{1} << 20);
+    global_free(handle);
+    EXPECT_EQ(global_blocks_alive(), before);
+}
+
+TEST(GlobalBlock, LimitAndInjectedFailureRefuseAllocations)
+{
+    set_allocation_limit(1000);
+    EXPECT_EQ(global_alloc(1001), nullptr);
+    GlobalHandle small = global_alloc(1000);
+    EXPECT_NE(small, nullptr);
+    global_free(small);
+    set_allocation_limit(0);
+
+    fail_allocations_after(1);
+    GlobalHandle first = global_alloc(10);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(global_alloc(10), nullptr);
+    fail_allocations_after(-1);
+    global_free(first);
+    EXPECT_EQ(global_alloc(0), nullptr);
+}
+
+}  // namespace
