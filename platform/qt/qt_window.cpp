@@ -1,0 +1,365 @@
+#include "platform/qt/qt_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QStyle>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <array>
+
+namespace {
+
+MainWindow* last_created = nullptr;
+
+struct KeyMapping {
+    int qt_key;
+    uintptr_t virtual_key;
+};
+
+constexpr std::array<KeyMapping, 8> KEY_MAPPINGS = {{
+    {Qt::Key_PageUp, VK_PRIOR},
+    {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},
+    {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},
+    {Qt::Key_Down, VK_DOWN},
+}};
+
+// Scroll bar actions as scroll codes; moving the thumb is told on release.
+uintptr_t scroll_code(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        return SB_LINEUP;
+    case QAbstractSlider::SliderSingleStepAdd:
+        return SB_LINEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+        return SB_PAGEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+        return SB_PAGEDOWN;
+    case QAbstractSlider::SliderToMinimum:
+        return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+        return SB_BOTTOM;
+    default:
+        return SB_THUMBTRACK;
+    }
+}
+
+}  // namespace
+
+MainWindow* main_window_of(WindowHandle window)
+{
+    return static_cast<MainWindow*>(window);
+}
+
+MainWindow* metrics_window()
+{
+    return last_created;
+}
+
+QString system_text(const char* text)
+{
+    return QFile::decodeName(text);
+}
+
+QImage picture_image(const PixelPicture& picture)
+{
+    QImage image(picture.width, picture.height, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            char index = picture.rows[y][x];
+            int colour = index >= 'A' ? index - 'A' + 10 : index - '0';
+            image.setPixel(x, y,
+                           index == ' ' ? 0u : 0xFF000000u | picture.colours[colour]);
+        }
+    }
+    return image;
+}
+
+ClientArea::ClientArea(MainWindow* owner) : QWidget(owner), owner_(owner)
+{
+    // Scrolling then moves the pixels already drawn, and nothing is cleared
+    // behind the program's back.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ClientArea::paintEvent(QPaintEvent* event)
+{
+    owner_->paint_client(event);
+}
+
+MainWindow::MainWindow(const WindowClass& window_class_)
+    : window_class(window_class_),
+      menu_bar(new QMenuBar(this)),
+      client(new ClientArea(this)),
+      bars{new QScrollBar(Qt::Horizontal, this), new QScrollBar(Qt::Vertical, this)}
+{
+    setFocusPolicy(Qt::StrongFocus);
+    if (window_class.icon != nullptr)
+        setWindowIcon(QIcon(QPixmap::fromImage(picture_image(*window_class.icon))));
+    if (window_class.cursor != nullptr) {
+        const PixelPicture& cursor = *window_class.cursor;
+        client->setCursor(QCursor(QPixmap::fromImage(picture_image(cursor)), cursor.hot_x,
+                                  cursor.hot_y));
+    }
+    build_menu();
+    connect_bar(SB_HORZ);
+    connect_bar(SB_VERT);
+    window_dc.selected = default_palette();
+    last_created = this;
+}
+
+void MainWindow::build_menu()
+{
+    QMenu* popup = nullptr;
+    for (size_t i = 0; i < window_class.menu_items; ++i) {
+        const MenuItem& item = window_class.menu[i];
+        if (item.popup) {
+            popup = menu_bar->addMenu(QString::fromUtf8(item.text));
+            menu.popups.push_back(popup);
+            continue;
+        }
+        if (popup == nullptr)
+            continue;
+        if (item.text == nullptr) {
+            popup->addSeparator();
+            continue;
+        }
+        QAction* action = popup->addAction(QString::fromUtf8(item.text));
+        action->setCheckable(item.checkable);
+        action->setChecked(item.checked);
+        uint16_t command = item.command;
+        menu.actions[command] = action;
+        menu.checked[command] = item.checked;
+        // The action has toggled itself already: put its mark back and let
+        // the window procedure decide, once the menu has closed.
+        connect(action, &QAction::triggered, this, [this, action, command] {
+            action->setChecked(menu.checked[command]);
+            QMetaObject::invokeMethod(
+                this, [this, command] { send(WM_COMMAND, command, 0); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void MainWindow::connect_bar(ScrollBar which)
+{
+    QScrollBar* bar = bars[which];
+    bar->hide();
+    bar->setTracking(false);
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setContextMenuPolicy(Qt::NoContextMenu);
+    bar->installEventFilter(this);
+    uint32_t message = which == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, message](int action) {
+        uintptr_t code = scroll_code(action);
+        if (code == SB_THUMBTRACK && !bar->isSliderDown()) {
+            // The echo of a released thumb, told already.
+            bar->setSliderPosition(bar->value());
+            return;
+        }
+        int32_t position = bar->sliderPosition();
+        // The slider has moved itself; only the window procedure moves it.
+        if (code != SB_THUMBTRACK)
+            bar->setSliderPosition(bar->value());
+        send(message, code, position);
+    });
+    connect(bar, &QAbstractSlider::sliderMoved, this, [this, message](int position) {
+        send(message, SB_THUMBTRACK, position);
+    });
+    connect(bar, &QAbstractSlider::sliderReleased, this, [this, bar, message] {
+        int32_t position = bar->sliderPosition();
+        bar->setSliderPosition(bar->value());
+        send(message, SB_THUMBPOSITION, position);
+        send(message, SB_ENDSCROLL, 0);
+    });
+}
+
+intptr_t MainWindow::send(uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    if (destroyed && message != WM_DESTROY)
+        return 0;
+    return window_class.procedure(this, message, wparam, lparam);
+}
+
+int MainWindow::menu_bar_height() const
+{
+    return menu_bar->sizeHint().height();
+}
+
+void MainWindow::set_bar_shown(ScrollBar bar, bool shown)
+{
+    if (bar_shown[bar] == shown)
+        return;
+    bar_shown[bar] = shown;
+    bars[bar]->setVisible(shown);
+    layout_children();
+}
+
+void MainWindow::layout_children()
+{
+    // A change made while WM_SIZE is handled is laid out when it returns, so
+    // that the handler never works with a size that is already gone.
+    if (sizing_) {
+        layout_again_ = true;
+        return;
+    }
+    do {
+        layout_again_ = false;
+        int menu_height = menu_bar_height();
+        int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        int bar_width = bar_shown[SB_VERT] ? extent : 0;
+        int bar_height = bar_shown[SB_HORZ] ? extent : 0;
+        int client_width = std::max(width() - bar_width, 0);
+        int client_height = std::max(height() - menu_height - bar_height, 0);
+        menu_bar->setGeometry(0, 0, width(), menu_height);
+        client->setGeometry(0, menu_height, client_width, client_height);
+        bars[SB_VERT]->setGeometry(client_width, menu_height, extent, client_height);
+        bars[SB_HORZ]->setGeometry(0, menu_height + client_height, client_width, extent);
+        bars[SB_VERT]->setPageStep(std::max(client_height, 1));
+        bars[SB_HORZ]->setPageStep(std::max(client_width, 1));
+        if (QSize(client_width, client_height) != client_size_sent_)
+            send_size();
+    } while (layout_again_);
+}
+
+void MainWindow::send_size()
+{
+    if (!created || isMinimized())
+        return;
+    client_size_sent_ = client->size();
+    if (window_class.redraw_on_resize)
+        invalidate(true);
+    uintptr_t code = isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    auto size = static_cast<intptr_t>((client_size_sent_.width() & 0xFFFF) |
+                                      (client_size_sent_.height() & 0xFFFF) << 16);
+    sizing_ = true;
+    send(WM_SIZE, code, size);
+    sizing_ = false;
+}
+
+void MainWindow::invalidate(bool erase)
+{
+    if (erase || !update_pending)
+        keep_contents = !erase;
+    update_pending = true;
+    client->update();
+}
+
+void MainWindow::paint_client(QPaintEvent* event)
+{
+    QPainter painter(client);
+    DeviceContextData dc;
+    dc.painter = &painter;
+    dc.update = event->rect();
+    dc.selected = default_palette();
+    if (!keep_contents) {
+        // The class background: the system's colour for window contents.
+        painter.fillRect(event->rect(), palette().color(QPalette::Base));
+    }
+    keep_contents = false;
+    update_pending = false;
+    painting = &dc;
+    send(WM_PAINT, 0, 0);
+    painting = nullptr;
+}
+
+void MainWindow::resizeEvent(QResizeEvent*)
+{
+    layout_children();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // The window procedure decides whether, and when, the window goes.
+    event->ignore();
+    send(WM_CLOSE, 0, 0);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    for (const KeyMapping& mapping : KEY_MAPPINGS) {
+        if (mapping.qt_key == event->key()) {
+            send(WM_KEYDOWN, mapping.virtual_key, 0);
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MainWindow::send_wheel(Qt::Orientation orientation, QPoint angle, Qt::KeyboardModifiers keys)
+{
+    intptr_t shift = (keys & Qt::ShiftModifier) ? MK_SHIFT : 0;
+    if (orientation == Qt::Horizontal) {
+        // Across, a turn toward the start comes from either wheel.
+        int delta = angle.y() != 0 ? angle.y() : angle.x();
+        send(WM_MOUSEHWHEEL, static_cast<uintptr_t>(static_cast<intptr_t>(-delta)), 0);
+        return;
+    }
+    if (angle.y() != 0)
+        send(WM_MOUSEWHEEL, static_cast<uintptr_t>(static_cast<intptr_t>(angle.y())), shift);
+    if (angle.x() != 0)
+        send(WM_MOUSEHWHEEL, static_cast<uintptr_t>(static_cast<intptr_t>(-angle.x())), 0);
+}
+
+void MainWindow::wheelEvent(QWheelEvent* event)
+{
+    send_wheel(Qt::Vertical, event->angleDelta(), event->modifiers());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The wheel over a bar scrolls along that bar, by the program's rules.
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        bool across = watched == bars[SB_HORZ];
+        send_wheel(across ? Qt::Horizontal : Qt::Vertical, wheel->angleDelta(), wheel->modifiers());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::focusInEvent(QFocusEvent*)
+{
+    send(WM_SETFOCUS, 0, 0);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && created) {
+        auto size = static_cast<intptr_t>((client->width() & 0xFFFF) |
+                                          (client->height() & 0xFFFF) << 16);
+        send(WM_SIZE, SIZE_MINIMIZED, size);
+    }
+    QWidget::changeEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    DropData drop;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+        drop.paths.push_back(QFile::encodeName(path).toStdString());
+    }
+    if (drop.paths.empty())
+        return;
+    event->acceptProposedAction();
+    send(WM_DROPFILES, reinterpret_cast<uintptr_t>(&drop), 0);
+}

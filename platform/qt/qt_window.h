@@ -1,0 +1,106 @@
+// The main window on Qt: a top-level widget holding the menu bar, the client
+// area and two scroll bars, laid out by hand so that the client size, and
+// the WM_SIZE that reports it, follow every change at once.
+#pragma once
+
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/window_services.h"
+
+class QMenu;
+class QAction;
+
+struct PaletteData {
+    bool stock = false;
+};
+
+struct DeviceContextData {
+    QPainter* painter = nullptr;  // none outside a paint
+    QRect update;
+    PaletteHandle selected = nullptr;
+};
+
+struct MenuData {
+    std::vector<QMenu*> popups;  // by position in the menu bar
+    std::map<uint16_t, QAction*> actions;
+    std::map<uint16_t, bool> checked;  // the marks the program set
+};
+
+struct DropData {
+    std::vector<std::string> paths;
+};
+
+class MainWindow;
+
+// The client area: draws nothing itself, so that the program's paints and
+// scrolls decide every pixel.
+class ClientArea : public QWidget {
+public:
+    explicit ClientArea(MainWindow* owner);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    MainWindow* owner_;
+};
+
+class MainWindow : public QWidget {
+public:
+    explicit MainWindow(const WindowClass& window_class);
+
+    intptr_t send(uint32_t message, uintptr_t wparam, intptr_t lparam);
+    void layout_children();
+    int menu_bar_height() const;
+    void set_bar_shown(ScrollBar bar, bool shown);
+    void invalidate(bool erase);
+    void paint_client(QPaintEvent* event);
+
+    WindowClass window_class;
+    QMenuBar* menu_bar;
+    ClientArea* client;
+    QScrollBar* bars[2];  // by ScrollBar
+    bool bar_shown[2] = {false, false};
+    MenuData menu;
+    DeviceContextData window_dc;
+    DeviceContextData* painting = nullptr;
+    bool created = false;
+    bool destroyed = false;
+    // An invalidation that keeps the former contents, with no other pending.
+    bool keep_contents = false;
+    bool update_pending = false;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build_menu();
+    void connect_bar(ScrollBar bar);
+    void send_wheel(Qt::Orientation orientation, QPoint angle, Qt::KeyboardModifiers keys);
+    void send_size();
+
+    QSize client_size_sent_{-1, -1};
+    bool sizing_ = false;
+    bool layout_again_ = false;
+};
+
+MainWindow* main_window_of(WindowHandle window);
+// The window that system metrics describe: the last one created.
+MainWindow* metrics_window();
+QImage picture_image(const PixelPicture& picture);
+QString system_text(const char* text);

@@ -1,0 +1,194 @@
+#include <QApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QStyle>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/qt/qt_window.h"
+
+namespace {
+
+std::unique_ptr<QApplication> application;
+std::map<std::string, WindowClass> window_classes;
+bool quit_posted = false;
+int quit_code = 0;
+
+// Qt keeps the program's name only: every argument is the program's own.
+int qt_argc = 1;
+char* qt_argv[2] = {nullptr, nullptr};
+
+QScreen* screen_of(MainWindow* window)
+{
+    QScreen* screen = window != nullptr ? window->screen() : nullptr;
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+struct FrameMargins {
+    int left = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+// What the desktop adds around the window; nothing until it has been shown.
+FrameMargins frame_margins(MainWindow* window)
+{
+    if (window == nullptr)
+        return {};
+    QRect frame = window->frameGeometry();
+    QRect inner = window->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(),
+            frame.bottom() - inner.bottom()};
+}
+
+}  // namespace
+
+void start_platform(const char* program_name)
+{
+    qt_argv[0] = const_cast<char*>(program_name);
+    application = std::make_unique<QApplication>(qt_argc, qt_argv);
+    QApplication::setApplicationName("orvane");
+    QGuiApplication::setDesktopFileName("orvane");
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The program keeps nothing between runs: settings that Qt's own dialogs
+    // would store go to a place where nothing can be written.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, "/dev/null/orvane");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, "/dev/null/orvane");
+}
+
+void stop_platform()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    application.reset();
+}
+
+bool register_class(const WindowClass& window_class)
+{
+    window_classes[window_class.class_name] = window_class;
+    return true;
+}
+
+WindowHandle create_window(const char* class_name, const char* title, int32_t x, int32_t y,
+                           int32_t width, int32_t height)
+{
+    auto found = window_classes.find(class_name);
+    if (found == window_classes.end())
+        return nullptr;
+    auto* window = new MainWindow(found->second);
+    set_window_text(window, title);
+    move_window(window, x, y, width, height, false);
+    window->created = true;
+    window->send(WM_CREATE, 0, 0);
+    if (window->destroyed)
+        return nullptr;
+    window->layout_children();
+    return window;
+}
+
+void show_window(WindowHandle window)
+{
+    MainWindow* main = main_window_of(window);
+    main->show();
+    main->activateWindow();
+    main->setFocus();
+}
+
+void update_window(WindowHandle window)
+{
+    MainWindow* main = main_window_of(window);
+    if (main->isVisible())
+        main->client->repaint();
+}
+
+void destroy_window(WindowHandle window)
+{
+    MainWindow* main = main_window_of(window);
+    if (main->destroyed)
+        return;
+    main->send(WM_DESTROY, 0, 0);
+    main->destroyed = true;
+    main->hide();
+    main->deleteLater();
+}
+
+intptr_t send_message(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    return main_window_of(window)->send(message, wparam, lparam);
+}
+
+int run_message_loop()
+{
+    // A quit posted before the loop started, during the window's creation,
+    // would be lost to exec.
+    int code = quit_posted ? quit_code : QApplication::exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    quit_posted = false;
+    return code;
+}
+
+void post_quit_message(int code)
+{
+    quit_posted = true;
+    quit_code = code;
+    QCoreApplication::exit(code);
+}
+
+void dispatch_pending_messages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void set_window_text(WindowHandle window, const char* text)
+{
+    // "[*]" would be read as the place of a modified mark; doubled, it shows.
+    QString title = system_text(text);
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    main_window_of(window)->setWindowTitle(title);
+}
+
+Rect get_window_rect(WindowHandle window)
+{
+    QRect frame = main_window_of(window)->frameGeometry();
+    return {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+}
+
+void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height, bool)
+{
+    MainWindow* main = main_window_of(window);
+    FrameMargins margins = frame_margins(main);
+    main->move(x, y);
+    main->resize(std::max(width - 2 * margins.left, 1),
+                 std::max(height - margins.top - margins.bottom, 1));
+    main->layout_children();
+}
+
+bool is_iconic(WindowHandle window)
+{
+    return main_window_of(window)->isMinimized();
+}
+
+int32_t get_system_metrics(SystemMetric metric)
+{
+    MainWindow* window = metrics_window();
+    FrameMargins margins = frame_margins(window);
+    switch (metric) {
+    case SM_CXSCREEN:
+        return screen_of(window)->availableGeometry().width();
+    case SM_CYSCREEN:
+        return screen_of(window)->availableGeometry().height();
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+        return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    case SM_CYCAPTION:
+        return margins.top - margins.bottom;
+    case SM_CXFRAME:
+        return margins.left;
+    case SM_CYFRAME:
+        return margins.bottom;
+    case SM_CYMENU:
+        return window != nullptr ? window->menu_bar_height() : 0;
+    }
+    return 0;
+}

@@ -1,0 +1,261 @@
+// Window-system services of the viewer: windows and their messages, menus,
+// dialogs, scroll bars, painting of 8-bit DIB bands, palettes and dropped
+// files. The shell calls only these; one implementation drives Qt, another
+// records the calls for tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "decoder/decoder_state.h"
+
+// Messages delivered to a window procedure.
+enum Message : uint32_t {
+    WM_CREATE = 0x0001,
+    WM_DESTROY = 0x0002,
+    WM_SIZE = 0x0005,          // wparam: SIZE_ code; lparam: client width | height << 16
+    WM_SETFOCUS = 0x0007,
+    WM_PAINT = 0x000F,
+    WM_CLOSE = 0x0010,
+    WM_KEYDOWN = 0x0100,       // wparam: VK_ code
+    WM_INITDIALOG = 0x0110,
+    WM_COMMAND = 0x0111,       // wparam: command or control id
+    WM_SYSCOMMAND = 0x0112,    // wparam: SC_ code
+    WM_HSCROLL = 0x0114,       // wparam: SB_ code; lparam: thumb position
+    WM_VSCROLL = 0x0115,
+    WM_MOUSEWHEEL = 0x020A,    // wparam: delta, 120 per notch, up positive; lparam: MK_ keys
+    WM_MOUSEHWHEEL = 0x020E,   // wparam: delta, right positive
+    WM_DROPFILES = 0x0233,     // wparam: DropHandle
+    WM_PALETTECHANGED = 0x0311,  // wparam: the window that changed the palette
+};
+
+enum SizeCode : uintptr_t {
+    SIZE_RESTORED = 0,
+    SIZE_MINIMIZED = 1,
+    SIZE_MAXIMIZED = 2,
+};
+
+enum SysCommand : uintptr_t {
+    SC_CLOSE = 0xF060,
+};
+
+enum ScrollCode : uintptr_t {
+    SB_LINEUP = 0,
+    SB_LINEDOWN = 1,
+    SB_PAGEUP = 2,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_BOTTOM = 7,
+    SB_ENDSCROLL = 8,
+};
+constexpr uintptr_t SB_LINELEFT = SB_LINEUP;
+constexpr uintptr_t SB_LINERIGHT = SB_LINEDOWN;
+constexpr uintptr_t SB_PAGELEFT = SB_PAGEUP;
+constexpr uintptr_t SB_PAGERIGHT = SB_PAGEDOWN;
+
+enum VirtualKey : uintptr_t {
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+};
+
+constexpr intptr_t MK_SHIFT = 0x0004;
+constexpr int WHEEL_DELTA = 120;
+
+constexpr uintptr_t IDOK = 1;
+constexpr uintptr_t IDCANCEL = 2;
+
+enum ScrollBar : uint8_t {
+    SB_HORZ = 0,
+    SB_VERT = 1,
+};
+
+enum SystemMetric : uint8_t {
+    SM_CXSCREEN,   // usable screen width
+    SM_CYSCREEN,   // usable screen height
+    SM_CXVSCROLL,  // width of the vertical scroll bar
+    SM_CYHSCROLL,  // height of the horizontal scroll bar
+    SM_CYCAPTION,  // caption height
+    SM_CXFRAME,    // sizing frame width, on each side
+    SM_CYFRAME,    // sizing frame height, top and bottom each
+    SM_CYMENU,     // menu bar height
+};
+
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+struct DeviceContextData;
+using DeviceContext = DeviceContextData*;
+struct PaletteData;
+using PaletteHandle = PaletteData*;
+struct MenuData;
+using MenuHandle = MenuData*;
+struct DropData;
+using DropHandle = DropData*;
+using DialogHandle = void*;
+
+using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wparam,
+                                intptr_t lparam);
+using DialogProc = intptr_t (*)(DialogHandle dialog, uint32_t message, uintptr_t wparam,
+                                intptr_t lparam);
+
+// A menu bar as a flat table: each top-level menu (command 0, `popup` set)
+// is followed by its items; a separator has no text.
+struct MenuItem {
+    const char* text = nullptr;
+    uint16_t command = 0;
+    bool popup = false;
+    bool checkable = false;
+    bool checked = false;
+};
+
+// A picture drawn as text: each row a string of `width` characters, each
+// character the index of its colour in `colours` ('0'-'9', 'A'-'F'), or ' '
+// for a transparent pixel.
+struct PixelPicture {
+    int width;
+    int height;
+    const uint32_t* colours;  // 0xRRGGBB
+    const char* const* rows;
+    int hot_x;  // the pointer's hot spot, for cursors
+    int hot_y;
+};
+
+struct WindowClass {
+    const char* class_name;
+    WindowProc procedure;
+    bool redraw_on_resize;  // the whole client is repainted when its size changes
+    const PixelPicture* icon;
+    const PixelPicture* cursor;
+    const MenuItem* menu;
+    size_t menu_items;
+};
+
+enum class ControlKind : uint8_t {
+    ICON,
+    CENTRED_TEXT,
+    PUSH_BUTTON,
+};
+
+// Positions and sizes in dialog units: a quarter of the font's average
+// character width across, an eighth of its height down.
+struct DialogControl {
+    ControlKind kind;
+    int id;
+    const char* text;
+    int x, y, width, height;
+};
+
+struct DialogTemplate {
+    int x, y, width, height;  // from the owner's client area
+    const DialogControl* controls;
+    size_t control_count;
+    const PixelPicture* icon;  // shown by ICON controls
+};
+
+struct PaletteEntry {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+    uint8_t flags;
+};
+
+// Sets the window system up for the program, and takes it down after the
+// message loop has ended.
+void start_platform(const char* program_name);
+void stop_platform();
+
+// Windows and messages.
+bool register_class(const WindowClass& window_class);
+// Creates a top-level window of the given outer size, sending WM_CREATE
+// before it returns. Null if the class is unknown or the window was closed
+// during its creation.
+WindowHandle create_window(const char* class_name, const char* title, int32_t x, int32_t y,
+                           int32_t width, int32_t height);
+void show_window(WindowHandle window);
+// Paints whatever is invalid at once.
+void update_window(WindowHandle window);
+// Sends WM_DESTROY, then takes the window off the screen.
+void destroy_window(WindowHandle window);
+intptr_t send_message(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+// What a window does with a message its procedure leaves alone: WM_SYSCOMMAND
+// SC_CLOSE sends WM_CLOSE, WM_CLOSE destroys the window.
+intptr_t default_window_proc(WindowHandle window, uint32_t message, uintptr_t wparam,
+                             intptr_t lparam);
+// Runs until post_quit_message, even one posted before the loop started;
+// returns its code.
+int run_message_loop();
+void post_quit_message(int code);
+// Handles every message waiting for the application's windows, then returns.
+void dispatch_pending_messages();
+void set_window_text(WindowHandle window, const char* text);
+Rect get_window_rect(WindowHandle window);
+void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height,
+                 bool repaint);
+bool is_iconic(WindowHandle window);
+int32_t get_system_metrics(SystemMetric metric);
+
+// Menus: top-level entries by position, items by command.
+MenuHandle get_menu(WindowHandle window);
+void enable_menu_item(MenuHandle menu, int position, bool enabled);
+void check_menu_item(MenuHandle menu, uint16_t command, bool checked);
+
+// Dialogs.
+void message_box(WindowHandle owner, const char* text, const char* caption);
+// Lets the user choose an existing file matching `pattern`; false if cancelled.
+bool get_open_file_name(WindowHandle owner, const char* filter_name, const char* pattern,
+                        std::string& path);
+// Runs a modal dialog until its procedure calls end_dialog; returns that result.
+intptr_t dialog_box(WindowHandle owner, const DialogTemplate& dialog, DialogProc procedure);
+void end_dialog(DialogHandle dialog, intptr_t result);
+
+// Scroll bars. A range of 0 to 0 hides the bar.
+void set_scroll_range(WindowHandle window, ScrollBar bar, int32_t minimum, int32_t maximum,
+                      bool redraw);
+void set_scroll_pos(WindowHandle window, ScrollBar bar, int32_t position, bool redraw);
+// Moves the client area's contents by (dx, dy) and invalidates the strip
+// that this uncovers.
+void scroll_window(WindowHandle window, int32_t dx, int32_t dy);
+void invalidate_rect(WindowHandle window, bool erase);
+
+// Painting. begin_paint gives the context and the update rectangle, erased
+// to the window background where an invalidation asked for it.
+DeviceContext begin_paint(WindowHandle window, Rect& update);
+void end_paint(WindowHandle window, DeviceContext dc);
+DeviceContext get_dc(WindowHandle window);
+void release_dc(WindowHandle window, DeviceContext dc);
+// Draws `height` rows of an 8-bit packed DIB at (x, y): `bits` points at DIB
+// row `first_scan`, the band's lowest; the band holds `scan_count` rows, and
+// the part drawn starts at column source_x, row source_y counted from the
+// DIB's bottom. Colours come from the DIB's colour table.
+void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
+                            int32_t source_x, int32_t source_y, int32_t first_scan,
+                            int32_t scan_count, const uint8_t* bits, const uint8_t* header);
+PaletteHandle create_palette(const PaletteEntry* entries, uint16_t count);
+PaletteHandle default_palette();
+// Returns the palette that the context held before; selecting none changes
+// nothing and returns none.
+PaletteHandle select_palette(DeviceContext dc, PaletteHandle palette, bool background);
+void realize_palette(DeviceContext dc);
+// Deleting the default palette, or none, does nothing.
+void delete_palette(PaletteHandle palette);
+
+// Dropped files.
+void drag_accept_files(WindowHandle window, bool accept);
+unsigned drag_file_count(DropHandle drop);
+// The path of dropped file `index`. An item that is not a local file gives
+// its URL as it came, so that opening it fails like opening a missing file.
+std::string drag_query_file(DropHandle drop, unsigned index);
+void drag_finish(DropHandle drop);

@@ -1,0 +1,162 @@
+#include "shell/commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "decoder/decoder.h"
+#include "platform/memory.h"
+#include "shell/about_box.h"
+#include "shell/display.h"
+#include "shell/file_name.h"
+#include "shell/menu.h"
+#include "shell/progress.h"
+#include "shell/shell_state.h"
+#include "shell/titles.h"
+
+namespace {
+
+uint8_t chosen_size_mode()
+{
+    if (shell.auto_choice != 0)
+        return SIZE_AUTO;
+    return shell.half_choice != 0 ? SIZE_HALF : SIZE_FULL;
+}
+
+void free_picture()
+{
+    if (shell.image_dib != nullptr) {
+        global_free(shell.image_dib);
+        shell.image_dib = nullptr;
+    }
+}
+
+void report_failure()
+{
+    const char* text = decoder_state.error_text;
+    size_t length = std::strlen(text);
+    std::fprintf(stderr, "orvane: %s%s", text, length > 0 && text[length - 1] == '\n' ? "" : "\n");
+    message_box(shell.main_window, text, APP_TITLE);
+}
+
+void take_file_name(std::string path)
+{
+    shell.file_name = std::move(path);
+    split_file_name(shell.file_name, shell.base_name, shell.extension);
+}
+
+}  // namespace
+
+void open_file()
+{
+    std::string chosen;
+    if (!get_open_file_name(shell.main_window, "JPEG (*.jpg)", "*.jpg", chosen))
+        return;
+    // The area under the closed dialog is painted before the decode starts.
+    update_window(shell.main_window);
+    take_file_name(std::move(chosen));
+    send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
+}
+
+void decode_current_file()
+{
+    // The decoder's record serves one decode at a time.
+    if (shell.decoding)
+        return;
+    free_picture();
+    shell.decoding = true;
+    update_menu();
+    decoder_state.show_progress = show_progress;
+    decoder_state.stop_requested = 0;
+    GlobalHandle picture = load_jpeg(decoder_state, shell.main_window, shell.file_name.c_str(),
+                                     shell.gray_choice, chosen_size_mode());
+    shell.decoding = false;
+    if (shell.close_pending) {
+        shell.close_pending = false;
+        global_free(picture);
+        send_message(shell.main_window, WM_CLOSE, 0, 0);
+        return;
+    }
+    shell.image_dib = picture;
+    update_menu();
+    if (picture == nullptr) {
+        if (decoder_state.stop_requested == 0)
+            report_failure();
+        return;
+    }
+    format_picture_title(shell.title_text, sizeof shell.title_text, shell.base_name.c_str(),
+                         shell.extension.c_str(), decoder_state.width, decoder_state.height,
+                         decoder_state.image_type, decoder_state.size_mode == SIZE_HALF);
+    set_window_text(shell.main_window, shell.title_text);
+    fit_window();
+}
+
+void choose_size(uint16_t command)
+{
+    switch (command) {
+    case CMD_HALF_SIZE:
+        shell.half_choice = 1;
+        shell.auto_choice = 0;
+        break;
+    case CMD_FULL_SIZE:
+        shell.half_choice = 0;
+        shell.auto_choice = 0;
+        break;
+    case CMD_AUTO_SIZE:
+        shell.auto_choice = 1;
+        break;
+    default:
+        return;
+    }
+    update_menu();
+}
+
+void toggle_gray_only()
+{
+    shell.gray_choice = shell.gray_choice != 0 ? 0 : 1;
+    update_menu();
+}
+
+void show_about_box()
+{
+    dialog_box(shell.main_window, ABOUT_DIALOG, ABOUTDLGPROC);
+}
+
+void release_picture()
+{
+    free_picture();
+    release_palette();
+}
+
+void exit_program()
+{
+    if (shell.decoding) {
+        close_window();
+        return;
+    }
+    release_picture();
+    send_message(shell.main_window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void close_window()
+{
+    if (shell.decoding) {
+        shell.close_pending = true;
+        request_decode_stop(decoder_state);
+        return;
+    }
+    default_window_proc(shell.main_window, WM_CLOSE, 0, 0);
+}
+
+void open_dropped_file(DropHandle drop)
+{
+    bool usable = !shell.decoding && drag_file_count(drop) > 0;
+    std::string path = usable ? drag_query_file(drop, 0) : std::string{};
+    drag_finish(drop);
+    // A drop during a decode is refused: the decoder serves one file at a time.
+    if (!usable)
+        return;
+    take_file_name(std::move(path));
+    send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
+}

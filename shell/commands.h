@@ -1,0 +1,20 @@
+// The menu commands, the dropped file and the release of the picture.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window_services.h"
+
+void open_file();
+// Decodes file_name and shows the picture, or reports why it cannot.
+void decode_current_file();
+void choose_size(uint16_t command);
+void toggle_gray_only();
+void show_about_box();
+void exit_program();
+void open_dropped_file(DropHandle drop);
+// A close asked for during a decode ends the decode first.
+void close_window();
+
+// Frees the picture and the palette of the last paint.
+void release_picture();

@@ -1,0 +1,205 @@
+#include "shell/display.h"
+
+#include <algorithm>
+
+#include "image/image_buffer.h"
+#include "platform/memory.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr int32_t LINE_STEP = 8;
+
+// Header fields of the packed DIB.
+constexpr int BI_SIZE = 0;
+constexpr int BI_WIDTH = 4;
+constexpr int BI_HEIGHT = 8;
+constexpr int BI_CLR_USED = 32;
+constexpr uint32_t COLOUR_TABLE_ENTRIES = 256;
+
+uint32_t header_field(const uint8_t* header, int offset)
+{
+    const uint8_t* at = header + offset;
+    return at[0] | at[1] << 8 | at[2] << 16 | uint32_t{at[3]} << 24;
+}
+
+int32_t signed_field(const uint8_t* header, int offset)
+{
+    return static_cast<int32_t>(header_field(header, offset));
+}
+
+}  // namespace
+
+PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t picture_height,
+                       int32_t scroll_x, int32_t scroll_y)
+{
+    // The picture occupies client columns -scroll_x up to picture_width -
+    // scroll_x, and the rows likewise; only that part of the rectangle is drawn.
+    int32_t left = std::max(update.left, -scroll_x);
+    int32_t right = std::min(update.right, picture_width - scroll_x);
+    int32_t top = std::max(update.top, -scroll_y);
+    int32_t bottom = std::min(update.bottom, picture_height - scroll_y);
+    PaintBand band;
+    if (left >= right || top >= bottom)
+        return band;
+    band.empty = false;
+    band.x = left;
+    band.y = top;
+    band.width = right - left;
+    band.height = bottom - top;
+    band.source_x = left + scroll_x;
+    band.first_row = picture_height - bottom - scroll_y;
+    return band;
+}
+
+PaletteHandle create_dib_palette(const uint8_t* header)
+{
+    uint32_t used = header_field(header, BI_CLR_USED);
+    if (used == 0)
+        return default_palette();
+    // The colour table has room for 256 entries; a larger count reads no further.
+    auto count = static_cast<uint16_t>(std::min(used, COLOUR_TABLE_ENTRIES));
+    LocalSlot description;
+    auto* entries = static_cast<PaletteEntry*>(
+        local_block(description, static_cast<uint16_t>(count * sizeof(PaletteEntry))));
+    if (entries == nullptr)
+        return nullptr;
+    // Colour table entries are stored blue, green, red, reserved.
+    const uint8_t* table = header + header_field(header, BI_SIZE);
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint8_t* quad = table + 4 * i;
+        entries[i] = PaletteEntry{quad[2], quad[1], quad[0], 0};
+    }
+    return create_palette(entries, count);
+}
+
+void release_palette()
+{
+    DeviceContext dc = get_dc(shell.main_window);
+    if (shell.current_palette != nullptr) {
+        select_palette(dc, shell.previous_palette, false);
+        delete_palette(shell.current_palette);
+        shell.current_palette = nullptr;
+    }
+    release_dc(shell.main_window, dc);
+}
+
+void paint_picture()
+{
+    Rect update;
+    DeviceContext dc = begin_paint(shell.main_window, update);
+    if (shell.image_dib != nullptr) {
+        uint8_t* header = global_lock(shell.image_dib);
+        if (shell.current_palette != nullptr) {
+            select_palette(dc, shell.previous_palette, false);
+            delete_palette(shell.current_palette);
+        }
+        shell.current_palette = create_dib_palette(header);
+        shell.previous_palette = select_palette(dc, shell.current_palette, false);
+        realize_palette(dc);
+
+        PaintBand band = picture_band(update, signed_field(header, BI_WIDTH),
+                                      signed_field(header, BI_HEIGHT), shell.scroll_x,
+                                      shell.scroll_y);
+        if (!band.empty) {
+            set_dib_bits_to_device(dc, band.x, band.y, band.width, band.height, band.source_x,
+                                   band.first_row, band.first_row, band.height,
+                                   dib_pixel_pointer(header, 0, band.first_row), header);
+        }
+        global_unlock(shell.image_dib);
+    }
+    end_paint(shell.main_window, dc);
+}
+
+void fit_window()
+{
+    const uint8_t* header = global_lock(shell.image_dib);
+    int32_t width = signed_field(header, BI_WIDTH);
+    int32_t height = signed_field(header, BI_HEIGHT);
+    global_unlock(shell.image_dib);
+
+    int32_t window_width = width + 2 * get_system_metrics(SM_CXFRAME);
+    int32_t window_height = height + get_system_metrics(SM_CYCAPTION) +
+                            get_system_metrics(SM_CYMENU) + 2 * get_system_metrics(SM_CYFRAME);
+    bool needs_horizontal = window_width > shell.max_window_width;
+    bool needs_vertical = window_height > shell.max_window_height;
+    if (needs_horizontal)
+        window_width = shell.max_window_width;
+    if (needs_vertical)
+        window_height = shell.max_window_height;
+    if (needs_vertical)
+        window_width += get_system_metrics(SM_CXVSCROLL);
+    if (needs_horizontal)
+        window_height += get_system_metrics(SM_CYHSCROLL);
+    shell.picture_width = width;
+    shell.picture_height = height;
+
+    WindowHandle window = shell.main_window;
+    if (is_iconic(window))
+        return;
+    shell.scroll_y = 0;
+    shell.scroll_x = 0;
+    set_scroll_pos(window, SB_VERT, 0, true);
+    set_scroll_pos(window, SB_HORZ, 0, true);
+    Rect frame = get_window_rect(window);
+    move_window(window, frame.left, frame.top, window_width, window_height, true);
+    if (!needs_horizontal)
+        set_scroll_range(window, SB_HORZ, 0, 0, true);
+    if (!needs_vertical)
+        set_scroll_range(window, SB_VERT, 0, 0, true);
+    invalidate_rect(window, true);
+    update_window(window);
+}
+
+void size_client(uintptr_t size_code, int32_t client_width, int32_t client_height)
+{
+    if (size_code == SIZE_MINIMIZED)
+        return;
+    WindowHandle window = shell.main_window;
+    shell.scroll_y_max = std::max(shell.picture_height - client_height, 0);
+    shell.scroll_x_max = std::max(shell.picture_width - client_width, 0);
+    set_scroll_range(window, SB_VERT, 0, shell.scroll_y_max, false);
+    set_scroll_range(window, SB_HORZ, 0, shell.scroll_x_max, false);
+    shell.scroll_y = std::min(shell.scroll_y, shell.scroll_y_max);
+    shell.scroll_x = std::min(shell.scroll_x, shell.scroll_x_max);
+    set_scroll_pos(window, SB_VERT, shell.scroll_y, true);
+    set_scroll_pos(window, SB_HORZ, shell.scroll_x, true);
+    shell.page_y = client_height >> 2;
+    shell.page_x = client_width >> 2;
+}
+
+void scroll_picture(ScrollBar bar, uintptr_t code, int32_t thumb_position)
+{
+    bool vertical = bar == SB_VERT;
+    int32_t& position = vertical ? shell.scroll_y : shell.scroll_x;
+    int32_t page = vertical ? shell.page_y : shell.page_x;
+    int32_t maximum = vertical ? shell.scroll_y_max : shell.scroll_x_max;
+
+    int32_t wanted = position;
+    switch (code) {
+    case SB_LINEUP:
+        wanted = position - LINE_STEP;
+        break;
+    case SB_LINEDOWN:
+        wanted = position + LINE_STEP;
+        break;
+    case SB_PAGEUP:
+        wanted = position - page;
+        break;
+    case SB_PAGEDOWN:
+        wanted = position + page;
+        break;
+    case SB_THUMBPOSITION:
+        wanted = thumb_position;
+        break;
+    default:
+        break;
+    }
+    wanted = std::clamp(wanted, 0, maximum);
+    if (wanted == position)
+        return;
+    int32_t shift = position - wanted;
+    scroll_window(shell.main_window, vertical ? 0 : shift, vertical ? shift : 0);
+    position = wanted;
+    set_scroll_pos(shell.main_window, bar, position, true);
+}

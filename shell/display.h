@@ -1,0 +1,41 @@
+// Showing the picture: fitting the window to it, painting it through a
+// palette made from its colour table, and scrolling it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window_services.h"
+
+// The part of a paint's update rectangle that the picture covers, with the
+// DIB rows and columns that it shows; `empty` when it covers none.
+struct PaintBand {
+    bool empty = true;
+    int32_t x = 0;         // destination, client coordinates
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t source_x = 0;  // first DIB column
+    int32_t first_row = 0;  // lowest DIB row of the band, counted from the bottom
+};
+
+// Client pixel (x, y) shows picture column x + scroll_x and row y + scroll_y
+// from the top, which is DIB row picture_height - 1 - (y + scroll_y).
+PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t picture_height,
+                       int32_t scroll_x, int32_t scroll_y);
+
+// Sizes the window so that its client area is the new picture, within the
+// screen limits, with scroll bars where it does not fit.
+void fit_window();
+
+// A palette of the DIB's colours; the default palette for a DIB without a
+// colour count; none when memory for its description runs out.
+PaletteHandle create_dib_palette(const uint8_t* header);
+
+// Deselects and deletes the palette of the last paint.
+void release_palette();
+
+void paint_picture();
+// WM_SIZE: new scroll ranges, positions and page steps.
+void size_client(uintptr_t size_code, int32_t client_width, int32_t client_height);
+// WM_HSCROLL and WM_VSCROLL.
+void scroll_picture(ScrollBar bar, uintptr_t code, int32_t thumb_position);

@@ -1,0 +1,38 @@
+// orvane [FILE.jpg]: shows a baseline JPEG file in a window.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/window_services.h"
+#include "shell/win_main.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "Usage: orvane [FILE.jpg]\n"
+    "Shows a baseline JPEG file in a window, through 240 dithered colours or\n"
+    "128 grays, at full or half size.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Any other first argument is the name of the file to show.\n";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--help") {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (first == "--version") {
+        std::puts("orvane 1.1");
+        return 0;
+    }
+    start_platform(argv[0]);
+    int code = WinMain(first);
+    stop_platform();
+    return code;
+}

@@ -1,0 +1,36 @@
+#include "shell/menu.h"
+
+#include <iterator>
+
+#include "shell/shell_state.h"
+
+const MenuItem MAIN_MENU[] = {
+    {.text = "&File", .popup = true},
+    {.text = "&Open...", .command = CMD_OPEN},
+    {.text = "&Redraw", .command = CMD_REDRAW},
+    {},
+    {.text = "E&xit", .command = CMD_EXIT},
+    {.text = "&Display", .popup = true},
+    {.text = "&Gray only", .command = CMD_GRAY_ONLY, .checkable = true},
+    {},
+    {.text = "&Half size", .command = CMD_HALF_SIZE, .checkable = true},
+    {.text = "&Full size", .command = CMD_FULL_SIZE, .checkable = true},
+    {.text = "&Auto", .command = CMD_AUTO_SIZE, .checkable = true, .checked = true},
+    {.text = "&Help", .popup = true},
+    {.text = "&About Orvane...", .command = CMD_ABOUT},
+};
+const size_t MAIN_MENU_ITEMS = std::size(MAIN_MENU);
+
+void update_menu()
+{
+    if (shell.main_menu == nullptr)
+        return;
+    bool half = shell.auto_choice == 0 && shell.half_choice != 0;
+    bool full = shell.auto_choice == 0 && shell.half_choice == 0;
+    check_menu_item(shell.main_menu, CMD_GRAY_ONLY, shell.gray_choice != 0);
+    check_menu_item(shell.main_menu, CMD_HALF_SIZE, half);
+    check_menu_item(shell.main_menu, CMD_FULL_SIZE, full);
+    check_menu_item(shell.main_menu, CMD_AUTO_SIZE, shell.auto_choice != 0);
+    enable_menu_item(shell.main_menu, FILE_MENU_POSITION, !shell.decoding);
+    enable_menu_item(shell.main_menu, DISPLAY_MENU_POSITION, !shell.decoding);
+}

@@ -1,0 +1,15 @@
+// The decoder's progress hook: a percentage in the title every 64 rows, and
+// the window kept answering after every MCU row.
+#pragma once
+
+#include <cstdint>
+
+#include "decoder/decoder_state.h"
+
+// The figure shown when `rows` of `height` rows are done, or -1 when the
+// title stays as it is: it changes only at multiples of 64 rows.
+int progress_percent(int32_t rows, int32_t height);
+
+// Called by the decoder with out_y after the MCU row just stored and the
+// output height.
+void show_progress(WindowHandle window, int32_t y, int32_t height);

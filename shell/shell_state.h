@@ -1,0 +1,72 @@
+// The viewer's one window and what it shows: file names, display choices,
+// the picture, and the display and scroll state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "decoder/decoder_state.h"
+#include "platform/window_services.h"
+
+constexpr const char* APP_TITLE = "Orvane 1.1";
+constexpr const char* CLASS_NAME = "Orvane 1.1:MAIN";
+
+enum Command : uint16_t {
+    CMD_OPEN = 101,
+    CMD_REDRAW = 102,
+    CMD_EXIT = 103,
+    CMD_GRAY_ONLY = 201,
+    CMD_HALF_SIZE = 301,
+    CMD_FULL_SIZE = 302,
+    CMD_AUTO_SIZE = 303,
+    CMD_ABOUT = 401,
+};
+
+// Holds the longest title: "Orvane 1.1 <", a base name of 8 and an extension
+// of 4 characters of up to 4 bytes each, " 65535x65535 444>" and
+// " shrinked 2x".
+constexpr size_t TITLE_TEXT_SIZE = 128;
+
+struct ShellState {
+    WindowHandle main_window = nullptr;
+    MenuHandle main_menu = nullptr;  // known once creation has finished
+
+    std::string file_name;  // the whole path, as the system gave it
+    std::string base_name;  // at most 8 characters
+    std::string extension;  // the dot and at most 4 characters, or empty
+    char title_text[TITLE_TEXT_SIZE] = {};
+
+    uint8_t gray_choice = 0;
+    uint8_t half_choice = 0;  // last explicit size choice: 1 half, 0 full
+    uint8_t auto_choice = 1;
+
+    GlobalHandle image_dib = nullptr;
+
+    // Set while load_jpeg runs; a close asked for meanwhile is kept until
+    // the decode has ended.
+    bool decoding = false;
+    bool close_pending = false;
+
+    // Display and scroll state. 32-bit, so that pictures of any size the
+    // decoder produces keep exact positions.
+    int32_t picture_width = 0;
+    int32_t picture_height = 0;
+    int32_t scroll_x = 0;
+    int32_t scroll_y = 0;
+    int32_t scroll_x_max = 0;
+    int32_t scroll_y_max = 0;
+    int32_t page_x = 0;
+    int32_t page_y = 0;
+    int32_t max_window_width = 0;
+    int32_t max_window_height = 0;
+    int32_t wheel_rest_x = 0;  // wheel movement short of a whole notch
+    int32_t wheel_rest_y = 0;
+
+    PaletteHandle current_palette = nullptr;
+    PaletteHandle previous_palette = nullptr;
+};
+
+extern ShellState shell;
+// The decoder's record for the whole run: its tables and blocks carry over
+// from one file to the next.
+extern DecoderState decoder_state;

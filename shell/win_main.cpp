@@ -1,0 +1,44 @@
+#include "shell/win_main.h"
+
+#include "shell/file_name.h"
+#include "shell/menu.h"
+#include "shell/resources.h"
+#include "shell/shell_state.h"
+#include "shell/window_procedure.h"
+
+ShellState shell;
+DecoderState decoder_state;
+
+namespace {
+
+constexpr int32_t START_X = 10;
+constexpr int32_t START_Y = 10;
+constexpr int32_t START_WIDTH = 512;
+constexpr int32_t START_HEIGHT = 128;
+
+}  // namespace
+
+int WinMain(const std::string& file_argument)
+{
+    shell.file_name = file_argument;
+    split_file_name(shell.file_name, shell.base_name, shell.extension);
+
+    WindowClass window_class{};
+    window_class.class_name = CLASS_NAME;
+    window_class.procedure = WNDPROC;
+    window_class.redraw_on_resize = true;
+    window_class.icon = &PROGRAM_ICON;
+    window_class.cursor = &HAND_CURSOR;
+    window_class.menu = MAIN_MENU;
+    window_class.menu_items = MAIN_MENU_ITEMS;
+    register_class(window_class);
+
+    WindowHandle window = create_window(CLASS_NAME, APP_TITLE, START_X, START_Y, START_WIDTH,
+                                        START_HEIGHT);
+    if (window != nullptr) {
+        show_window(window);
+        update_window(window);
+        shell.main_menu = get_menu(window);
+    }
+    return run_message_loop();
+}

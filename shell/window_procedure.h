@@ -1,0 +1,8 @@
+// The main window's procedure.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window_services.h"
+
+intptr_t WNDPROC(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
