@@ -123,7 +123,25 @@ int16_t dequantise(int16_t value, uint16_t q)
 
 // decode_huffman through the window when 16 bits are at hand; otherwise
 // (near a marker, a 0xFF byte or the end of the buffer) bit by bit.
-uint8_t decode_symbol(DecoderState& state, BitWindow& bits, const HuffmanTable& table)
+[[gnu::noinline]] uint8_t decode_symbol_slowly(DecoderState& state, BitWindow& bits,
+                                               const HuffmanTable& table)
+{
+    bits.sync();
+    uint8_t symbol = decode_huffman(state, table);
+    bits.reset();
+    return symbol;
+}
+
+[[gnu::noinline]] uint16_t receive_value_slowly(DecoderState& state, BitWindow& bits, uint8_t count)
+{
+    bits.sync();
+    uint16_t value = receive_bits(state, count);
+    bits.reset();
+    return value;
+}
+
+[[gnu::always_inline]] inline uint8_t decode_symbol(DecoderState& state, BitWindow& bits,
+                                                    const HuffmanTable& table)
 {
     if (bits.fill(16) >= 16) {
         uint16_t entry = table.lookahead[bits.peek(LOOKAHEAD_BITS)];
@@ -142,14 +160,12 @@ uint8_t decode_symbol(DecoderState& state, BitWindow& bits, const HuffmanTable& 
         bits.take(16);
         return 0;
     }
-    bits.sync();
-    uint8_t symbol = decode_huffman(state, table);
-    bits.reset();
-    return symbol;
+    return decode_symbol_slowly(state, bits, table);
 }
 
 // receive_bits through the window when possible.
-uint16_t receive_value(DecoderState& state, BitWindow& bits, uint8_t count)
+[[gnu::always_inline]] inline uint16_t receive_value(DecoderState& state, BitWindow& bits,
+                                                     uint8_t count)
 {
     if (count == 0)
         return 0;
@@ -158,10 +174,7 @@ uint16_t receive_value(DecoderState& state, BitWindow& bits, uint8_t count)
         bits.take(count);
         return value;
     }
-    bits.sync();
-    uint16_t value = receive_bits(state, count);
-    bits.reset();
-    return value;
+    return receive_value_slowly(state, bits, count);
 }
 
 }  // namespace
@@ -231,8 +244,7 @@ void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index)
         idct_4x4_reduced(block);
     } else {
         for (int i = 0; i < BLOCK_VALUES; ++i)
-            if (block[i] != 0)
-                block[i] = dequantise(block[i], q[i]);
+            block[i] = dequantise(block[i], q[i]);
         idct_8x8(block);
     }
 }
