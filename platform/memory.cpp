@@ -56,7 +56,9 @@ GlobalHandle global_alloc(uint64_t size)
 {
     if (size == 0 || size > SIZE_MAX || !allocation_allowed(size))
         return nullptr;
-    auto* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
+    // Zero-filled, so that bytes no decode reaches are reproducible; large
+    // blocks come as untouched zero pages and cost memory only when written.
+    auto* bytes = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
     if (bytes == nullptr)
         return nullptr;
     auto* handle = static_cast<GlobalBlock*>(std::malloc(sizeof(GlobalBlock)));

@@ -24,7 +24,7 @@ void* local_block(LocalSlot& slot, uint16_t size);
 struct GlobalBlock;
 using GlobalHandle = GlobalBlock*;
 
-// One contiguous block of `size` bytes with undefined contents, or nullptr.
+// One contiguous block of `size` zero bytes, or nullptr.
 GlobalHandle global_alloc(uint64_t size);
 uint8_t* global_lock(GlobalHandle handle);
 void global_unlock(GlobalHandle handle);
