@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "decoder/error_report.h"
 #include "image/colour_tables.h"
 #include "image/image_buffer.h"
@@ -58,12 +56,9 @@ int16_t setup_image(DecoderState& state)
         return -1;
     }
 
-    uint8_t* block = global_lock(state.dib_handle);
-    // Row padding, and pixels that no MCU reaches in a frame whose scan
-    // covers less than the picture, would otherwise hold whatever the
-    // allocation left there; zeros keep every output reproducible.
-    std::memset(block + DIB_BITS_OFFSET, 0, uint64_t{state.out_height} * state.row_stride);
-    uint8_t* colour_table = block + DIB_HEADER_SIZE;
+    // The bits stay as allocated, zeros: row padding and pixels that no MCU
+    // reaches (a scan covering less than the picture) come out reproducible.
+    uint8_t* colour_table = global_lock(state.dib_handle) + DIB_HEADER_SIZE;
     if (state.gray_output) {
         write_gray_ramp(colour_table);
     } else {
