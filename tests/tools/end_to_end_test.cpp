@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 #include "decoder/decoder.h"
 #include "picture_check.h"
@@ -37,11 +38,11 @@ std::vector<uint8_t> convert(const std::string& path, uint8_t gray_only, uint8_t
         return {};
     }
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::tmpfile(), std::fclose);
-    EXPECT_EQ(write_bmp(fileno(file.get()), dib), 0);
+    int fd = fileno(file.get());
+    EXPECT_EQ(write_bmp(fd, dib), 0);
     global_free(dib);
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(file.get())));
-    std::rewind(file.get());
-    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
+    std::vector<uint8_t> bytes(static_cast<size_t>(lseek(fd, 0, SEEK_CUR)));
+    EXPECT_EQ(pread(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
     return bytes;
 }
 
