@@ -61,6 +61,22 @@ TEST(CreateDib, HoldsAFullWidthRowWithoutWrappingTheStride)
     global_free(dib);
 }
 
+TEST(DibPixelPointer, ReachesBeyond2GB)
+{
+    // Row 32768 of a 65535-wide DIB starts 2^31 bytes into the bits, where a
+    // 32-bit signed offset would turn negative. The block is allocated zeroed
+    // and only the one page written here is touched.
+    GlobalHandle dib = create_dib(65535, 32769);
+    ASSERT_NE(dib, nullptr);
+    uint8_t* block = global_lock(dib);
+    uint8_t* last = dib_pixel_pointer(block, 65534, 32768);
+    EXPECT_EQ(static_cast<uint64_t>(last - block), 1064u + 32768u * 65536u + 65534u);
+    EXPECT_EQ(static_cast<uint64_t>(last - block), global_size(dib) - 2);  // one padding byte follows
+    *last = 7;
+    global_unlock(dib);
+    global_free(dib);
+}
+
 TEST(CreateDib, RefusesSizesItCannotDescribe)
 {
     int before = global_blocks_alive();
