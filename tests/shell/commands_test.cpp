@@ -1,0 +1,400 @@
+// Start-up, the menu commands, titles, dropped files, failures, and what the
+// window does while a decode runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/about_box.h"
+#include "tests/shell/shell_test.h"
+
+namespace {
+
+class CommandsTest : public ShellTest {};
+
+TEST_F(CommandsTest, StartsEmptyWithoutAFile)
+{
+    start();
+    EXPECT_TRUE(decode_requests.empty());
+    EXPECT_EQ(platform.title, "Orvane 1.1");
+    EXPECT_EQ(platform.window_rect.left, 10);
+    EXPECT_EQ(platform.window_rect.top, 10);
+    EXPECT_EQ(platform.window_rect.right, 10 + 512);
+    EXPECT_EQ(platform.window_rect.bottom, 10 + 128);
+    EXPECT_FALSE(platform.bars[SB_HORZ].shown);
+    EXPECT_FALSE(platform.bars[SB_VERT].shown);
+    EXPECT_TRUE(platform.accepts_drops);
+}
+
+TEST_F(CommandsTest, DecodesTheFileNamedAtStartBeforeTheWindowIsShown)
+{
+    scripted_decodes.push_back({.width = 300, .height = 200, .image_type = IMAGE_444});
+    start("/home/me/pictures from 2019/sea side.jpg");
+
+    ASSERT_EQ(decode_requests.size(), 1u);
+    EXPECT_EQ(decode_requests[0].file_name, "/home/me/pictures from 2019/sea side.jpg");
+    EXPECT_EQ(decode_requests[0].size_mode, SIZE_AUTO);
+    EXPECT_EQ(decode_requests[0].gray_only, 0);
+    EXPECT_EQ(platform.title, "Orvane 1.1 <sea side.jpg 300x200 444>");
+    EXPECT_EQ(platform.client_width, 300);
+    EXPECT_EQ(platform.client_height, 200);
+}
+
+TEST_F(CommandsTest, PathsOfAnyLengthReachTheDecoderWhole)
+{
+    std::string path = "/tmp/" + std::string(300, 'd') + "/" + std::string(200, 'n') + ".jpg";
+    start();
+    open(path, {.width = 8, .height = 8});
+    ASSERT_EQ(decode_requests.size(), 1u);
+    EXPECT_EQ(decode_requests[0].file_name, path);
+    EXPECT_EQ(platform.title, "Orvane 1.1 <nnnnnnnn.jpg 8x8  Y >");
+}
+
+struct TitleCase {
+    const char* name;
+    const char* path;
+    ScriptedDecode decode;
+    const char* title;
+};
+
+const TitleCase TITLE_CASES[] = {
+    {"colour", "/pics/HOUSE.JPG", {.width = 640, .height = 480, .image_type = IMAGE_422},
+     "Orvane 1.1 <HOUSE.JPG 640x480 422>"},
+    {"half size",
+     "/pics/HOUSE.JPG",
+     {.width = 320, .height = 240, .image_type = IMAGE_422, .resolved_mode = SIZE_HALF},
+     "Orvane 1.1 <HOUSE.JPG 320x240 422> shrinked 2x"},
+    {"gray", "/pics/GRAY.JPG", {.width = 320, .height = 200, .image_type = IMAGE_GRAY},
+     "Orvane 1.1 <GRAY.JPG 320x200  Y >"},
+    {"no extension", "/pics/SCAN", {.width = 640, .height = 480, .image_type = IMAGE_444},
+     "Orvane 1.1 <SCAN 640x480 444>"},
+    {"long name", "/home/anna/Bilder/sommer-ferien-2019.jpeg",
+     {.width = 1024, .height = 683, .image_type = IMAGE_411},
+     "Orvane 1.1 <sommer-f.jpe 1024x683 411>"},
+    {"widest picture", "/p/a.jpg", {.width = 65535, .height = 1, .image_type = IMAGE_411},
+     "Orvane 1.1 <a.jpg 65535x1 411>"},
+};
+
+class TitleTest : public ShellCaseTest<TitleCase> {};
+
+TEST_P(TitleTest, TitleNamesFileSizeAndType)
+{
+    const TitleCase& c = GetParam();
+    start();
+    open(c.path, c.decode);
+    EXPECT_EQ(platform.title, c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TitleTest, ::testing::ValuesIn(TITLE_CASES), case_name<TitleCase>);
+
+TEST_F(CommandsTest, OpenOffersJpegFilesOnly)
+{
+    start();
+    command(CMD_OPEN);
+    ASSERT_EQ(platform.open_dialog_filters.size(), 1u);
+    EXPECT_EQ(platform.open_dialog_filters[0], "JPEG (*.jpg)|*.jpg");
+}
+
+TEST_F(CommandsTest, CancelledOpenChangesNothing)
+{
+    start();
+    open("/pics/HOUSE.JPG", {.width = 64, .height = 48});
+    std::string title = platform.title;
+    GlobalHandle picture = shell.image_dib;
+
+    platform.open_dialog_chooses = false;
+    command(CMD_OPEN);
+
+    EXPECT_EQ(decode_requests.size(), 1u);
+    EXPECT_EQ(shell.file_name, "/pics/HOUSE.JPG");
+    EXPECT_EQ(platform.title, title);
+    EXPECT_EQ(shell.image_dib, picture);
+    command(CMD_REDRAW);
+    EXPECT_EQ(decode_requests.back().file_name, "/pics/HOUSE.JPG");
+    scripted_decodes.clear();
+}
+
+struct SizeChoiceCase {
+    const char* name;
+    std::vector<uint16_t> commands;
+    uint8_t size_mode;  // given to the next decode
+    bool half_checked, full_checked, auto_checked;
+};
+
+const SizeChoiceCase SIZE_CHOICE_CASES[] = {
+    {"auto at start", {}, SIZE_AUTO, false, false, true},
+    {"half", {CMD_HALF_SIZE}, SIZE_HALF, true, false, false},
+    {"full", {CMD_FULL_SIZE}, SIZE_FULL, false, true, false},
+    {"half then auto ignores half", {CMD_HALF_SIZE, CMD_AUTO_SIZE}, SIZE_AUTO, false, false, true},
+    {"half, auto, full", {CMD_HALF_SIZE, CMD_AUTO_SIZE, CMD_FULL_SIZE}, SIZE_FULL, false, true,
+     false},
+    {"half twice", {CMD_HALF_SIZE, CMD_HALF_SIZE}, SIZE_HALF, true, false, false},
+    {"full then half", {CMD_FULL_SIZE, CMD_HALF_SIZE}, SIZE_HALF, true, false, false},
+};
+
+class SizeChoiceTest : public ShellCaseTest<SizeChoiceCase> {};
+
+TEST_P(SizeChoiceTest, OneSizeItemIsCheckedAndTheNextDecodeUsesIt)
+{
+    const SizeChoiceCase& c = GetParam();
+    start();
+    for (uint16_t id : c.commands)
+        command(id);
+    // A choice takes effect at the next decode; it starts none itself.
+    EXPECT_TRUE(decode_requests.empty());
+    EXPECT_EQ(platform.checked[CMD_HALF_SIZE], c.half_checked);
+    EXPECT_EQ(platform.checked[CMD_FULL_SIZE], c.full_checked);
+    EXPECT_EQ(platform.checked[CMD_AUTO_SIZE], c.auto_checked);
+
+    command(CMD_REDRAW);
+    ASSERT_EQ(decode_requests.size(), 1u);
+    EXPECT_EQ(decode_requests[0].size_mode, c.size_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SizeChoiceTest, ::testing::ValuesIn(SIZE_CHOICE_CASES),
+                         case_name<SizeChoiceCase>);
+
+TEST_F(CommandsTest, GrayOnlyToggles)
+{
+    start();
+    command(CMD_GRAY_ONLY);
+    EXPECT_TRUE(platform.checked[CMD_GRAY_ONLY]);
+    scripted_decodes.push_back({.width = 8, .height = 8, .image_type = IMAGE_411});
+    command(CMD_REDRAW);
+    EXPECT_EQ(decode_requests.back().gray_only, 1);
+
+    command(CMD_GRAY_ONLY);
+    EXPECT_FALSE(platform.checked[CMD_GRAY_ONLY]);
+    scripted_decodes.push_back({.width = 8, .height = 8, .image_type = IMAGE_411});
+    command(CMD_REDRAW);
+    EXPECT_EQ(decode_requests.back().gray_only, 0);
+}
+
+TEST_F(CommandsTest, FileAndDisplayAreClosedWhileADecodeRuns)
+{
+    start();
+    bool during[3] = {};
+    platform.pending.push_back([&] {
+        for (int i = 0; i < 3; ++i)
+            during[i] = platform.menu_enabled[i];
+    });
+    open("/pics/a.jpg", {.width = 64, .height = 64});
+
+    EXPECT_FALSE(during[0]);
+    EXPECT_FALSE(during[1]);
+    EXPECT_TRUE(during[2]);
+    EXPECT_TRUE(platform.menu_enabled[0]);
+    EXPECT_TRUE(platform.menu_enabled[1]);
+}
+
+TEST_F(CommandsTest, FailedDecodeReportsAndKeepsSizeAndScrolling)
+{
+    platform.screen_width = 800;
+    platform.screen_height = 600;
+    start();
+    open("/pics/big.jpg", {.width = 1000, .height = 1000});
+    scroll(SB_VERT, SB_THUMBPOSITION, 200);
+    Rect frame = platform.window_rect;
+    int32_t client_width = platform.client_width;
+
+    testing::internal::CaptureStderr();
+    open("/pics/broken.jpg", {.width = 640, .height = 1000, .error = "Not a JPEG file...\n"});
+    std::string error_output = testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(platform.message_boxes.size(), 1u);
+    EXPECT_EQ(platform.message_boxes[0], "Orvane 1.1|Not a JPEG file...\n");
+    EXPECT_EQ(error_output, "orvane: Not a JPEG file...\n");
+    // The title keeps the last progress text.
+    EXPECT_EQ(platform.title, "Orvane 1.1 <broken.jpg 96%>");
+    EXPECT_EQ(shell.image_dib, nullptr);
+    EXPECT_EQ(platform.window_rect.right, frame.right);
+    EXPECT_EQ(platform.window_rect.bottom, frame.bottom);
+    EXPECT_EQ(platform.client_width, client_width);
+    EXPECT_EQ(shell.scroll_y, 200);
+    EXPECT_EQ(shell.picture_height, 1000);
+    EXPECT_TRUE(platform.menu_enabled[0]);
+}
+
+TEST_F(CommandsTest, RedrawWithoutAFileReportsTheEmptyName)
+{
+    start();
+    command(CMD_REDRAW);
+    ASSERT_EQ(decode_requests.size(), 1u);
+    EXPECT_EQ(decode_requests[0].file_name, "");
+    ASSERT_EQ(platform.message_boxes.size(), 1u);
+    EXPECT_EQ(platform.message_boxes[0], "Orvane 1.1|Can't open ...\n");
+}
+
+TEST_F(CommandsTest, DroppedFileReplacesThePicture)
+{
+    start();
+    open("/pics/first.jpg", {.width = 64, .height = 64});
+    scripted_decodes.push_back({.width = 100, .height = 50, .image_type = IMAGE_444});
+
+    EXPECT_TRUE(drop_files({"/pics/second one.jpg", "/pics/third.jpg"}));
+
+    ASSERT_EQ(decode_requests.size(), 2u);
+    EXPECT_EQ(decode_requests[1].file_name, "/pics/second one.jpg");
+    EXPECT_EQ(platform.title, "Orvane 1.1 <second o.jpg 100x50 444>");
+    EXPECT_EQ(platform.client_width, 100);
+}
+
+TEST_F(CommandsTest, DropDuringADecodeIsRefused)
+{
+    start();
+    bool released = false;
+    platform.pending.push_back([&] { released = drop_files({"/pics/other.jpg"}); });
+    // A second script, for a decode that must not start.
+    scripted_decodes = {{.width = 64, .height = 64}, {.width = 8, .height = 8}};
+    platform.open_dialog_chooses = true;
+    platform.open_dialog_path = "/pics/a.jpg";
+    command(CMD_OPEN);
+
+    EXPECT_TRUE(released);
+    EXPECT_EQ(decode_requests.size(), 1u);
+    EXPECT_EQ(deepest_decode_nesting, 1);
+    EXPECT_EQ(shell.file_name, "/pics/a.jpg");
+    EXPECT_EQ(platform.title, "Orvane 1.1 <a.jpg 64x64  Y >");
+    scripted_decodes.clear();
+}
+
+struct NestedCommandCase {
+    const char* name;
+    uint16_t command;
+};
+
+const NestedCommandCase NESTED_COMMAND_CASES[] = {
+    {"redraw", CMD_REDRAW},
+    {"open", CMD_OPEN},
+    {"gray only", CMD_GRAY_ONLY},
+    {"half size", CMD_HALF_SIZE},
+};
+
+class NestedCommandTest : public ShellCaseTest<NestedCommandCase> {};
+
+TEST_P(NestedCommandTest, NoCommandOfFileOrDisplayRunsDuringADecode)
+{
+    start();
+    platform.pending.push_back([&] { command(GetParam().command); });
+    platform.open_dialog_chooses = true;
+    platform.open_dialog_path = "/pics/b.jpg";
+    scripted_decodes.push_back({.width = 64, .height = 64});
+    scripted_decodes.push_back({.width = 8, .height = 8});
+    command(CMD_REDRAW);
+
+    EXPECT_EQ(decode_requests.size(), 1u);
+    EXPECT_EQ(deepest_decode_nesting, 1);
+    EXPECT_TRUE(platform.open_dialog_filters.empty());
+    EXPECT_FALSE(platform.checked[CMD_GRAY_ONLY]);
+    EXPECT_TRUE(platform.checked[CMD_AUTO_SIZE]);
+    scripted_decodes.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NestedCommandTest, ::testing::ValuesIn(NESTED_COMMAND_CASES),
+                         case_name<NestedCommandCase>);
+
+struct CloseCase {
+    const char* name;
+    uint32_t message;
+    uintptr_t wparam;
+};
+
+const CloseCase CLOSE_CASES[] = {
+    {"window closed", WM_CLOSE, 0},
+    {"exit chosen", WM_COMMAND, CMD_EXIT},
+    {"system close", WM_SYSCOMMAND, SC_CLOSE},
+};
+
+class CloseDuringDecodeTest : public ShellCaseTest<CloseCase> {};
+
+TEST_P(CloseDuringDecodeTest, EndsTheDecodeAndClosesWithoutAMessage)
+{
+    const CloseCase& c = GetParam();
+    start();
+    platform.pending.push_back([&] { send_message(platform.window, c.message, c.wparam, 0); });
+    open("/pics/slow.jpg", {.width = 64, .height = 4000});
+
+    // The decode saw the request at its next row.
+    EXPECT_EQ(platform.dispatches, 1);
+    EXPECT_TRUE(platform.message_boxes.empty());
+    EXPECT_TRUE(platform.destroyed);
+    EXPECT_TRUE(platform.quit_posted);
+    EXPECT_FALSE(platform.accepts_drops);
+    EXPECT_EQ(shell.image_dib, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CloseDuringDecodeTest, ::testing::ValuesIn(CLOSE_CASES),
+                         case_name<CloseCase>);
+
+TEST_F(CommandsTest, ExitReleasesEverythingAndQuits)
+{
+    start();
+    open("/pics/a.jpg", {.width = 64, .height = 64});
+    paint_whole_client();
+    ASSERT_EQ(platform.live_palettes, 1);
+
+    command(CMD_EXIT);
+
+    EXPECT_EQ(shell.image_dib, nullptr);
+    EXPECT_EQ(platform.live_palettes, 0);
+    EXPECT_TRUE(platform.destroyed);
+    EXPECT_TRUE(platform.quit_posted);
+    EXPECT_FALSE(platform.accepts_drops);
+}
+
+TEST_F(CommandsTest, CloseRequestBeforeTheLoopStartsIsKept)
+{
+    scripted_decodes.push_back({.width = 64, .height = 640});
+    platform.pending.push_back([] { send_message(platform.window, WM_CLOSE, 0, 0); });
+    start("/pics/a.jpg");
+    EXPECT_TRUE(platform.destroyed);
+    EXPECT_TRUE(platform.quit_posted);
+}
+
+TEST_F(CommandsTest, AboutBoxClosesWithOkAndCanOpenDuringADecode)
+{
+    start();
+    platform.dialog_commands = {IDOK};
+    command(CMD_ABOUT);
+    EXPECT_EQ(platform.dialogs_run, 1);
+    EXPECT_TRUE(platform.dialog_ended);
+
+    platform.pending.push_back([&] { command(CMD_ABOUT); });
+    open("/pics/a.jpg", {.width = 64, .height = 64});
+    EXPECT_EQ(platform.dialogs_run, 2);
+    EXPECT_EQ(platform.title, "Orvane 1.1 <a.jpg 64x64  Y >");
+}
+
+struct AboutCase {
+    const char* name;
+    uint32_t message;
+    uintptr_t wparam;
+    intptr_t result;
+    bool ends;
+};
+
+const AboutCase ABOUT_CASES[] = {
+    {"init", WM_INITDIALOG, 0, 1, false},
+    {"ok", WM_COMMAND, IDOK, 1, true},
+    {"cancel", WM_COMMAND, IDCANCEL, 1, true},
+    {"other control", WM_COMMAND, 7, 0, false},
+    {"other message", WM_PAINT, 0, 0, false},
+};
+
+class AboutTest : public ::testing::TestWithParam<AboutCase> {};
+
+TEST_P(AboutTest, DialogProcedureEndsOnOkAndCancelOnly)
+{
+    const AboutCase& c = GetParam();
+    reset_platform();
+    int dialog = 0;
+    EXPECT_EQ(ABOUTDLGPROC(&dialog, c.message, c.wparam, 0), c.result);
+    EXPECT_EQ(platform.dialog_ended, c.ends);
+    if (c.ends) {
+        EXPECT_EQ(platform.dialog_result, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AboutTest, ::testing::ValuesIn(ABOUT_CASES), case_name<AboutCase>);
+
+}  // namespace

@@ -1,0 +1,420 @@
+// Fitting the window, painting bands of the picture, scrolling, palettes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "image/image_buffer.h"
+#include "shell/display.h"
+#include "tests/shell/shell_test.h"
+
+namespace {
+
+class DisplayTest : public ShellTest {};
+
+// The desktop of the recording platform: frames of 4, caption and menu bar
+// of 20, scroll bars of 16.
+struct FitCase {
+    const char* name;
+    int32_t screen_width, screen_height;
+    int32_t picture_width, picture_height;
+    int32_t window_width, window_height;
+    bool horizontal_bar, vertical_bar;
+    int32_t scroll_x_max, scroll_y_max;
+};
+
+const FitCase FIT_CASES[] = {
+    {"fits", 1024, 768, 640, 480, 648, 528, false, false, 0, 0},
+    // Limits 752 x 552, each with a bar of 16 added; the client is 744 x 504.
+    {"too big both ways", 800, 600, 1000, 700, 768, 568, true, true, 256, 196},
+    // 968 + 8 is exactly the limit of 1024 - 48.
+    {"width at the limit", 1024, 768, 968, 300, 976, 348, false, false, 0, 0},
+    {"one column too wide", 1024, 768, 969, 300, 976, 364, true, false, 1, 0},
+    {"too tall only", 1024, 768, 300, 900, 324, 720, false, true, 0, 228},
+};
+
+class FitTest : public ShellCaseTest<FitCase> {};
+
+TEST_P(FitTest, FitsTheWindowToThePicture)
+{
+    const FitCase& c = GetParam();
+    platform.screen_width = c.screen_width;
+    platform.screen_height = c.screen_height;
+    start_with_picture(c.picture_width, c.picture_height);
+
+    Rect frame = platform.window_rect;
+    EXPECT_EQ(frame.left, 10);
+    EXPECT_EQ(frame.top, 10);
+    EXPECT_EQ(frame.right - frame.left, c.window_width);
+    EXPECT_EQ(frame.bottom - frame.top, c.window_height);
+    EXPECT_EQ(platform.bars[SB_HORZ].shown, c.horizontal_bar);
+    EXPECT_EQ(platform.bars[SB_VERT].shown, c.vertical_bar);
+    EXPECT_EQ(platform.bars[SB_HORZ].maximum, c.scroll_x_max);
+    EXPECT_EQ(platform.bars[SB_VERT].maximum, c.scroll_y_max);
+    if (!c.horizontal_bar && !c.vertical_bar) {
+        EXPECT_EQ(platform.client_width, c.picture_width);
+        EXPECT_EQ(platform.client_height, c.picture_height);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FitTest, ::testing::ValuesIn(FIT_CASES), case_name<FitCase>);
+
+TEST_F(DisplayTest, NewPictureStartsAtTheTopLeft)
+{
+    platform.screen_width = 800;
+    platform.screen_height = 600;
+    start_with_picture(1000, 700);
+    scroll(SB_VERT, SB_THUMBPOSITION, 150);
+    scroll(SB_HORZ, SB_THUMBPOSITION, 90);
+    ASSERT_EQ(shell.scroll_y, 150);
+
+    scripted_decodes.push_back({.width = 1000, .height = 700});
+    command(CMD_REDRAW);
+
+    EXPECT_EQ(shell.scroll_x, 0);
+    EXPECT_EQ(shell.scroll_y, 0);
+    EXPECT_EQ(platform.bars[SB_VERT].position, 0);
+    EXPECT_EQ(platform.bars[SB_HORZ].position, 0);
+}
+
+TEST_F(DisplayTest, MinimisedWindowKeepsItsSize)
+{
+    start_with_picture(200, 100);
+    Rect before = platform.window_rect;
+    platform.iconic = true;
+    scripted_decodes.push_back({.width = 600, .height = 400});
+    command(CMD_REDRAW);
+
+    EXPECT_EQ(platform.window_rect.right, before.right);
+    EXPECT_EQ(platform.window_rect.bottom, before.bottom);
+    EXPECT_EQ(shell.picture_width, 600);
+    EXPECT_EQ(shell.picture_height, 400);
+}
+
+// Every client pixel of `update` shows picture column x + scroll_x and row
+// y + scroll_y from the top, or the background where there is no picture;
+// every pixel outside `update` is as it was.
+void expect_mapped(const Rect& update, int32_t picture_width, int32_t picture_height)
+{
+    int wrong = 0;
+    for (int32_t y = 0; y < platform.client_height; ++y) {
+        for (int32_t x = 0; x < platform.client_width; ++x) {
+            int32_t column = x + shell.scroll_x;
+            int32_t row = y + shell.scroll_y;
+            bool updated = x >= update.left && x < update.right && y >= update.top &&
+                           y < update.bottom;
+            bool inside = column < picture_width && row < picture_height;
+            uint32_t expected = !updated ? UNPAINTED
+                                : inside ? scripted_colour(column, row)
+                                         : BACKGROUND;
+            if (platform.pixel(x, y) != expected && wrong++ < 5)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(DisplayTest, PaintDrawsOnlyTheRowsOfTheUpdateRectangle)
+{
+    start_with_picture(640, 480);
+    ASSERT_TRUE(resize_client(640, 300));
+    scroll(SB_VERT, SB_THUMBPOSITION, 100);
+    platform.blits.clear();
+
+    Rect update{0, 0, 640, 300};
+    paint(update);
+
+    ASSERT_EQ(platform.blits.size(), 1u);
+    const BlitCall& blit = platform.blits[0];
+    EXPECT_EQ(blit.x, 0);
+    EXPECT_EQ(blit.y, 0);
+    EXPECT_EQ(blit.width, 640);
+    EXPECT_EQ(blit.height, 300);
+    EXPECT_EQ(blit.source_x, 0);
+    EXPECT_EQ(blit.first_scan, 80);  // 480 - 300 - 100
+    EXPECT_EQ(blit.scan_count, 300);
+    expect_mapped(update, 640, 480);
+}
+
+struct BandCase {
+    const char* name;
+    int32_t picture_width, picture_height;
+    int32_t client_width, client_height;
+    int32_t scroll_x, scroll_y;
+    Rect update;
+};
+
+const BandCase BAND_CASES[] = {
+    {"strip in the middle", 640, 480, 640, 300, 0, 60, {0, 120, 640, 160}},
+    {"enlarged, reaching below the picture", 200, 100, 400, 300, 0, 0, {50, 40, 350, 250}},
+    {"enlarged, beside the picture", 200, 100, 400, 300, 0, 0, {250, 0, 400, 300}},
+    {"enlarged, below the picture", 200, 100, 400, 300, 0, 0, {0, 150, 400, 300}},
+    {"scrolled across, taller client", 1000, 100, 400, 300, 200, 0, {100, 50, 300, 200}},
+    {"scrolled down, wider client", 100, 1000, 300, 400, 0, 400, {20, 100, 250, 390}},
+};
+
+class BandTest : public ShellCaseTest<BandCase> {};
+
+TEST_P(BandTest, PaintPlacesEveryPictureRowAndKeepsTheBackgroundElsewhere)
+{
+    const BandCase& c = GetParam();
+    start_with_picture(c.picture_width, c.picture_height);
+    ASSERT_TRUE(resize_client(c.client_width, c.client_height));
+    scroll(SB_HORZ, SB_THUMBPOSITION, c.scroll_x);
+    scroll(SB_VERT, SB_THUMBPOSITION, c.scroll_y);
+    ASSERT_EQ(shell.scroll_x, c.scroll_x);
+    ASSERT_EQ(shell.scroll_y, c.scroll_y);
+
+    paint(c.update);
+
+    expect_mapped(c.update, c.picture_width, c.picture_height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BandTest, ::testing::ValuesIn(BAND_CASES), case_name<BandCase>);
+
+TEST_F(DisplayTest, NoPictureIsPaintedAfterAFailedDecode)
+{
+    start_with_picture(64, 64);
+    scripted_decodes.push_back({.error = "Not a JPEG file...\n"});
+    command(CMD_REDRAW);
+    platform.blits.clear();
+
+    paint_whole_client();
+
+    EXPECT_TRUE(platform.blits.empty());
+    EXPECT_EQ(platform.pixel(0, 0), BACKGROUND);
+}
+
+struct ScrollCase {
+    const char* name;
+    ScrollBar bar;
+    int32_t start;
+    uintptr_t code;
+    int32_t thumb;
+    int32_t expected;
+};
+
+// A 1000 x 1000 picture in a 400 x 400 client: maxima 600, pages 100. A
+// 520-wide one leaves a horizontal maximum of 120.
+const ScrollCase SCROLL_CASES[] = {
+    {"line up from 4 stops at 0", SB_VERT, 4, SB_LINEUP, 0, 0},
+    {"line down", SB_VERT, 100, SB_LINEDOWN, 0, 108},
+    {"line left", SB_HORZ, 100, SB_LINELEFT, 0, 92},
+    {"page down is a quarter of the client", SB_VERT, 0, SB_PAGEDOWN, 0, 100},
+    {"page up", SB_VERT, 250, SB_PAGEUP, 0, 150},
+    {"page right stops at the maximum", SB_HORZ, 550, SB_PAGERIGHT, 0, 600},
+    {"thumb track leaves the picture", SB_VERT, 40, SB_THUMBTRACK, 300, 40},
+    {"thumb position", SB_VERT, 40, SB_THUMBPOSITION, 300, 300},
+    {"thumb position beyond the maximum", SB_HORZ, 0, SB_THUMBPOSITION, 900, 600},
+    {"top does nothing", SB_VERT, 40, SB_TOP, 0, 40},
+    {"bottom does nothing", SB_VERT, 40, SB_BOTTOM, 0, 40},
+    {"end of scrolling does nothing", SB_HORZ, 40, SB_ENDSCROLL, 0, 40},
+};
+
+class ScrollTest : public ShellCaseTest<ScrollCase> {};
+
+TEST_P(ScrollTest, ScrollCodesMoveThePictureByTheirSteps)
+{
+    const ScrollCase& c = GetParam();
+    start_with_picture(1000, 1000);
+    ASSERT_TRUE(resize_client(400, 400));
+    scroll(c.bar, SB_THUMBPOSITION, c.start);
+    int32_t& position = c.bar == SB_VERT ? shell.scroll_y : shell.scroll_x;
+    ASSERT_EQ(position, c.start);
+    platform.scrolls.clear();
+
+    scroll(c.bar, c.code, c.thumb);
+
+    EXPECT_EQ(position, c.expected);
+    EXPECT_EQ(platform.bars[c.bar].position, c.expected);
+    int32_t moved = c.start - c.expected;
+    if (moved == 0) {
+        EXPECT_TRUE(platform.scrolls.empty());
+    } else {
+        ASSERT_EQ(platform.scrolls.size(), 1u);
+        std::pair<int32_t, int32_t> shift =
+            c.bar == SB_VERT ? std::pair{0, moved} : std::pair{moved, 0};
+        EXPECT_EQ(platform.scrolls[0], shift);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollTest, ::testing::ValuesIn(SCROLL_CASES),
+                         case_name<ScrollCase>);
+
+TEST_F(DisplayTest, ThumbBeyondASmallMaximumStopsThere)
+{
+    start_with_picture(520, 1000);
+    ASSERT_TRUE(resize_client(400, 400));
+    scroll(SB_HORZ, SB_THUMBPOSITION, 150);
+    EXPECT_EQ(shell.scroll_x, 120);
+    ASSERT_EQ(platform.scrolls.size(), 1u);
+    EXPECT_EQ(platform.scrolls[0], (std::pair<int32_t, int32_t>{-120, 0}));
+}
+
+TEST_F(DisplayTest, ResizingClampsTheScrollPositionAndNewPages)
+{
+    start_with_picture(1000, 1000);
+    ASSERT_TRUE(resize_client(400, 400));
+    scroll(SB_VERT, SB_THUMBPOSITION, 550);
+    scroll(SB_HORZ, SB_THUMBPOSITION, 100);
+
+    ASSERT_TRUE(resize_client(600, 800));
+
+    EXPECT_EQ(shell.scroll_y_max, 200);
+    EXPECT_EQ(shell.scroll_y, 200);
+    EXPECT_EQ(shell.scroll_x, 100);  // still within 0 .. 400
+    EXPECT_EQ(platform.bars[SB_VERT].position, 200);
+    scroll(SB_VERT, SB_PAGEUP);
+    EXPECT_EQ(shell.scroll_y, 0);  // a page is now 200 rows
+    scroll(SB_HORZ, SB_PAGERIGHT);
+    EXPECT_EQ(shell.scroll_x, 250);
+}
+
+TEST_F(DisplayTest, ResizingLargerThanThePictureHidesTheBars)
+{
+    start_with_picture(1000, 1000);
+    ASSERT_TRUE(resize_client(400, 400));
+    ASSERT_TRUE(platform.bars[SB_VERT].shown);
+    ASSERT_TRUE(resize_client(1200, 1100));
+    EXPECT_FALSE(platform.bars[SB_VERT].shown);
+    EXPECT_FALSE(platform.bars[SB_HORZ].shown);
+    EXPECT_EQ(shell.scroll_x_max, 0);
+}
+
+struct KeyCase {
+    const char* name;
+    uint32_t message;
+    uintptr_t wparam;
+    intptr_t lparam;
+    int32_t expected_x, expected_y;  // from (300, 300)
+};
+
+const KeyCase KEY_CASES[] = {
+    {"down arrow", WM_KEYDOWN, VK_DOWN, 0, 300, 308},
+    {"up arrow", WM_KEYDOWN, VK_UP, 0, 300, 292},
+    {"right arrow", WM_KEYDOWN, VK_RIGHT, 0, 308, 300},
+    {"left arrow", WM_KEYDOWN, VK_LEFT, 0, 292, 300},
+    {"page down", WM_KEYDOWN, VK_NEXT, 0, 300, 400},
+    {"page up", WM_KEYDOWN, VK_PRIOR, 0, 300, 200},
+    {"home", WM_KEYDOWN, VK_HOME, 0, 300, 0},
+    {"end", WM_KEYDOWN, VK_END, 0, 300, 600},
+    {"other key", WM_KEYDOWN, 'A', 0, 300, 300},
+    {"wheel down", WM_MOUSEWHEEL, static_cast<uintptr_t>(-120), 0, 300, 324},
+    {"wheel up two notches", WM_MOUSEWHEEL, 240, 0, 300, 252},
+    {"wheel with shift", WM_MOUSEWHEEL, 120, MK_SHIFT, 276, 300},
+    {"horizontal wheel right", WM_MOUSEHWHEEL, 120, 0, 324, 300},
+};
+
+class KeyTest : public ShellCaseTest<KeyCase> {};
+
+TEST_P(KeyTest, KeysAndWheelScrollThroughTheScrollRules)
+{
+    const KeyCase& c = GetParam();
+    start_with_picture(1000, 1000);
+    ASSERT_TRUE(resize_client(400, 400));
+    scroll(SB_VERT, SB_THUMBPOSITION, 300);
+    scroll(SB_HORZ, SB_THUMBPOSITION, 300);
+
+    send_message(platform.window, c.message, c.wparam, c.lparam);
+
+    EXPECT_EQ(shell.scroll_x, c.expected_x);
+    EXPECT_EQ(shell.scroll_y, c.expected_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyTest, ::testing::ValuesIn(KEY_CASES), case_name<KeyCase>);
+
+TEST_F(DisplayTest, WheelMovementShortOfANotchAddsUp)
+{
+    start_with_picture(1000, 1000);
+    ASSERT_TRUE(resize_client(400, 400));
+    send_message(platform.window, WM_MOUSEWHEEL, static_cast<uintptr_t>(-60), 0);
+    EXPECT_EQ(shell.scroll_y, 0);
+    send_message(platform.window, WM_MOUSEWHEEL, static_cast<uintptr_t>(-60), 0);
+    EXPECT_EQ(shell.scroll_y, 24);
+}
+
+TEST_F(DisplayTest, EachPaintReplacesThePaletteOfTheLastOne)
+{
+    start_with_picture(64, 64);
+    int before = platform.palettes_created;
+    for (int i = 0; i < 3; ++i)
+        paint_whole_client();
+    EXPECT_EQ(platform.palettes_created, before + 3);
+    EXPECT_EQ(platform.live_palettes, 1);
+}
+
+TEST_F(DisplayTest, PaintGoesOnWithoutMemoryForThePalette)
+{
+    start_with_picture(64, 64);
+    platform.blits.clear();
+    int before = platform.palettes_created;
+    fail_allocations_after(0);
+    paint_whole_client();
+    fail_allocations_after(-1);
+
+    EXPECT_EQ(platform.palettes_created, before);
+    EXPECT_EQ(platform.blits.size(), 1u);
+    expect_mapped({0, 0, 64, 64}, 64, 64);
+}
+
+TEST(DibPalette, TakesTheColourTableInRedGreenBlueOrder)
+{
+    uint8_t header[DIB_HEADER_SIZE + 8] = {};
+    header[0] = DIB_HEADER_SIZE;
+    header[32] = 2;  // biClrUsed
+    const uint8_t table[8] = {0x10, 0x20, 0x30, 0, 0xA0, 0xB0, 0xC0, 0};
+    std::memcpy(header + DIB_HEADER_SIZE, table, sizeof table);
+    reset_platform();
+
+    PaletteHandle palette = create_dib_palette(header);
+
+    ASSERT_EQ(platform.last_palette.size(), 2u);
+    EXPECT_EQ(platform.last_palette[0].red, 0x30);
+    EXPECT_EQ(platform.last_palette[0].green, 0x20);
+    EXPECT_EQ(platform.last_palette[0].blue, 0x10);
+    EXPECT_EQ(platform.last_palette[1].red, 0xC0);
+    EXPECT_EQ(platform.last_palette[1].flags, 0);
+    delete_palette(palette);
+}
+
+TEST(DibPalette, NoColourCountGivesTheDefaultPalette)
+{
+    uint8_t header[DIB_HEADER_SIZE] = {DIB_HEADER_SIZE};
+    reset_platform();
+    EXPECT_EQ(create_dib_palette(header), default_palette());
+    EXPECT_EQ(platform.palettes_created, 0);
+}
+
+struct PaletteMessageCase {
+    const char* name;
+    uint32_t message;
+    bool from_this_window;
+    int invalidations;
+};
+
+const PaletteMessageCase PALETTE_MESSAGE_CASES[] = {
+    {"palette changed by this window", WM_PALETTECHANGED, true, 0},
+    {"palette changed by another window", WM_PALETTECHANGED, false, 1},
+    {"focus", WM_SETFOCUS, false, 1},
+};
+
+class PaletteMessageTest : public ShellCaseTest<PaletteMessageCase> {};
+
+TEST_P(PaletteMessageTest, PaletteMessagesRepaintWithoutErasing)
+{
+    const PaletteMessageCase& c = GetParam();
+    int other_window = 0;
+    start_with_picture(64, 64);
+    int invalidations = platform.invalidations;
+    int erasing = platform.erasing_invalidations;
+    void* sender = c.from_this_window ? platform.window : &other_window;
+
+    send_message(platform.window, c.message, reinterpret_cast<uintptr_t>(sender), 0);
+
+    EXPECT_EQ(platform.invalidations - invalidations, c.invalidations);
+    EXPECT_EQ(platform.erasing_invalidations, erasing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PaletteMessageTest, ::testing::ValuesIn(PALETTE_MESSAGE_CASES),
+                         case_name<PaletteMessageCase>);
+
+}  // namespace

@@ -1,0 +1,430 @@
+#include "tests/shell/recording_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+RecordingPlatform platform;
+
+struct DeviceContextData {
+    PaletteHandle selected = nullptr;
+    bool painting = false;
+};
+
+struct PaletteData {
+    bool stock = false;
+};
+
+struct MenuData {};
+
+struct DropData {
+    std::vector<std::string> paths;
+    bool finished = false;
+};
+
+namespace {
+
+WindowClass registered_class{};
+bool class_registered = false;
+int window_token = 0;
+MenuData menu_token;
+PaletteData stock_palette{true};
+DeviceContextData window_dc;
+DeviceContextData paint_dc;
+Rect paint_update;
+bool sizing = false;
+bool layout_again = false;
+
+uint32_t header_field(const uint8_t* header, int offset)
+{
+    const uint8_t* at = header + offset;
+    return at[0] | at[1] << 8 | at[2] << 16 | uint32_t{at[3]} << 24;
+}
+
+// The client area is the window less its frame, caption, menu bar and the
+// bars shown; a change is told by WM_SIZE, once any WM_SIZE being handled
+// has returned.
+void layout()
+{
+    if (sizing) {
+        layout_again = true;
+        return;
+    }
+    do {
+        layout_again = false;
+        RecordingPlatform& p = platform;
+        int32_t width = p.window_rect.right - p.window_rect.left - 2 * p.frame -
+                        (p.bars[SB_VERT].shown ? p.scroll_bar : 0);
+        int32_t height = p.window_rect.bottom - p.window_rect.top - p.caption - p.menu_bar -
+                         2 * p.frame - (p.bars[SB_HORZ].shown ? p.scroll_bar : 0);
+        width = std::max(width, 0);
+        height = std::max(height, 0);
+        if (width == p.client_width && height == p.client_height)
+            continue;
+        p.client_width = width;
+        p.client_height = height;
+        p.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), UNPAINTED);
+        p.sizes_sent.emplace_back(width, height);
+        invalidate_rect(p.window, true);
+        sizing = true;
+        send_message(p.window, WM_SIZE, SIZE_RESTORED,
+                     static_cast<intptr_t>(width | height << 16));
+        sizing = false;
+    } while (layout_again);
+}
+
+}  // namespace
+
+void reset_platform()
+{
+    platform = RecordingPlatform{};
+    class_registered = false;
+    sizing = false;
+    layout_again = false;
+    window_dc = DeviceContextData{};
+    paint_dc = DeviceContextData{};
+}
+
+void paint(const Rect& update, bool erase)
+{
+    if (erase) {
+        for (int32_t y = std::max(update.top, 0); y < std::min(update.bottom, platform.client_height); ++y) {
+            for (int32_t x = std::max(update.left, 0); x < std::min(update.right, platform.client_width); ++x)
+                platform.pixels[static_cast<size_t>(y) * static_cast<size_t>(platform.client_width) +
+                                static_cast<size_t>(x)] = BACKGROUND;
+        }
+    }
+    paint_update = update;
+    paint_dc = DeviceContextData{default_palette(), true};
+    send_message(platform.window, WM_PAINT, 0, 0);
+    paint_dc.painting = false;
+}
+
+void paint_whole_client()
+{
+    paint({0, 0, platform.client_width, platform.client_height});
+}
+
+bool drop_files(const std::vector<std::string>& paths)
+{
+    DropData drop{paths, false};
+    send_message(platform.window, WM_DROPFILES, reinterpret_cast<uintptr_t>(&drop), 0);
+    return drop.finished;
+}
+
+bool resize_client(int32_t width, int32_t height)
+{
+    // Like a user dragging the frame until the client has the size wanted,
+    // whatever bars come and go on the way.
+    RecordingPlatform& p = platform;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt > 0 && p.client_width == width && p.client_height == height)
+            return true;
+        int32_t outer_width = width + 2 * p.frame + (p.bars[SB_VERT].shown ? p.scroll_bar : 0);
+        int32_t outer_height = height + p.caption + p.menu_bar + 2 * p.frame +
+                               (p.bars[SB_HORZ].shown ? p.scroll_bar : 0);
+        p.window_rect.right = p.window_rect.left + outer_width;
+        p.window_rect.bottom = p.window_rect.top + outer_height;
+        layout();
+    }
+    return p.client_width == width && p.client_height == height;
+}
+
+void start_platform(const char*) {}
+
+void stop_platform() {}
+
+bool register_class(const WindowClass& window_class)
+{
+    registered_class = window_class;
+    class_registered = true;
+    return true;
+}
+
+WindowHandle create_window(const char* class_name, const char* title, int32_t x, int32_t y,
+                           int32_t width, int32_t height)
+{
+    if (!class_registered || std::strcmp(class_name, registered_class.class_name) != 0)
+        return nullptr;
+    platform.procedure = registered_class.procedure;
+    for (size_t i = 0; i < registered_class.menu_items; ++i) {
+        const MenuItem& item = registered_class.menu[i];
+        if (item.checkable)
+            platform.checked[item.command] = item.checked;
+    }
+    platform.window = &window_token;
+    platform.title = title;
+    platform.window_rect = {x, y, x + width, y + height};
+    send_message(platform.window, WM_CREATE, 0, 0);
+    if (platform.destroyed)
+        return nullptr;
+    layout();
+    return platform.window;
+}
+
+void show_window(WindowHandle) {}
+
+void update_window(WindowHandle) {}
+
+void destroy_window(WindowHandle window)
+{
+    if (platform.destroyed)
+        return;
+    send_message(window, WM_DESTROY, 0, 0);
+    platform.destroyed = true;
+}
+
+intptr_t send_message(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    if (platform.destroyed && message != WM_DESTROY)
+        return 0;
+    return platform.procedure(window, message, wparam, lparam);
+}
+
+int run_message_loop()
+{
+    while (!platform.quit_posted && !platform.pending.empty())
+        dispatch_pending_messages();
+    return platform.quit_posted ? 0 : -1;
+}
+
+void post_quit_message(int)
+{
+    platform.quit_posted = true;
+}
+
+void dispatch_pending_messages()
+{
+    ++platform.dispatches;
+    if (platform.pending.empty())
+        return;
+    std::function<void()> next = std::move(platform.pending.front());
+    platform.pending.pop_front();
+    next();
+}
+
+void set_window_text(WindowHandle, const char* text)
+{
+    platform.title = text;
+    platform.titles.emplace_back(text);
+}
+
+Rect get_window_rect(WindowHandle)
+{
+    return platform.window_rect;
+}
+
+void move_window(WindowHandle, int32_t x, int32_t y, int32_t width, int32_t height, bool)
+{
+    platform.window_rect = {x, y, x + width, y + height};
+    layout();
+}
+
+bool is_iconic(WindowHandle)
+{
+    return platform.iconic;
+}
+
+int32_t get_system_metrics(SystemMetric metric)
+{
+    switch (metric) {
+    case SM_CXSCREEN:
+        return platform.screen_width;
+    case SM_CYSCREEN:
+        return platform.screen_height;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+        return platform.scroll_bar;
+    case SM_CYCAPTION:
+        return platform.caption;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+        return platform.frame;
+    case SM_CYMENU:
+        return platform.menu_bar;
+    }
+    return 0;
+}
+
+MenuHandle get_menu(WindowHandle)
+{
+    return &menu_token;
+}
+
+void enable_menu_item(MenuHandle, int position, bool enabled)
+{
+    if (position >= 0 && position < 3)
+        platform.menu_enabled[position] = enabled;
+}
+
+void check_menu_item(MenuHandle, uint16_t command, bool checked)
+{
+    platform.checked[command] = checked;
+}
+
+void message_box(WindowHandle, const char* text, const char* caption)
+{
+    platform.message_boxes.push_back(std::string(caption) + "|" + text);
+}
+
+bool get_open_file_name(WindowHandle, const char* filter_name, const char* pattern,
+                        std::string& path)
+{
+    platform.open_dialog_filters.push_back(std::string(filter_name) + "|" + pattern);
+    if (!platform.open_dialog_chooses)
+        return false;
+    path = platform.open_dialog_path;
+    return true;
+}
+
+intptr_t dialog_box(WindowHandle, const DialogTemplate&, DialogProc procedure)
+{
+    ++platform.dialogs_run;
+    platform.dialog_ended = false;
+    int dialog_token = 0;
+    procedure(&dialog_token, WM_INITDIALOG, 0, 0);
+    for (uintptr_t command : platform.dialog_commands) {
+        procedure(&dialog_token, WM_COMMAND, command, 0);
+        if (platform.dialog_ended)
+            break;
+    }
+    return platform.dialog_result;
+}
+
+void end_dialog(DialogHandle, intptr_t result)
+{
+    platform.dialog_ended = true;
+    platform.dialog_result = result;
+}
+
+void set_scroll_range(WindowHandle, ScrollBar bar, int32_t minimum, int32_t maximum, bool)
+{
+    ScrollBarState& state = platform.bars[bar];
+    state.minimum = minimum;
+    state.maximum = maximum;
+    bool shown = minimum != maximum;
+    if (shown == state.shown)
+        return;
+    state.shown = shown;
+    // The bar takes its room from the client area.
+    layout();
+}
+
+void set_scroll_pos(WindowHandle, ScrollBar bar, int32_t position, bool)
+{
+    platform.bars[bar].position = position;
+}
+
+void scroll_window(WindowHandle, int32_t dx, int32_t dy)
+{
+    platform.scrolls.emplace_back(dx, dy);
+}
+
+void invalidate_rect(WindowHandle, bool erase)
+{
+    ++platform.invalidations;
+    if (erase)
+        ++platform.erasing_invalidations;
+}
+
+DeviceContext begin_paint(WindowHandle, Rect& update)
+{
+    update = paint_update;
+    return &paint_dc;
+}
+
+void end_paint(WindowHandle, DeviceContext) {}
+
+DeviceContext get_dc(WindowHandle)
+{
+    ++platform.device_contexts_out;
+    return &window_dc;
+}
+
+void release_dc(WindowHandle, DeviceContext)
+{
+    --platform.device_contexts_out;
+}
+
+void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
+                            int32_t source_x, int32_t source_y, int32_t first_scan,
+                            int32_t scan_count, const uint8_t* bits, const uint8_t* header)
+{
+    platform.blits.push_back({x, y, width, height, source_x, source_y, first_scan, scan_count});
+    if (!dc->painting)
+        return;
+    auto dib_width = static_cast<int32_t>(header_field(header, 4));
+    auto dib_height = static_cast<int32_t>(header_field(header, 8));
+    int64_t stride = (int64_t{dib_width} + 3) / 4 * 4;
+    const uint8_t* table = header + header_field(header, 0);
+    // Source pixel (column c, row r from the bottom) lands at destination
+    // (x + c - source_x, y + source_y + height - 1 - r); only the DIB's own
+    // pixels within the band are read.
+    for (int32_t row = std::max({source_y, first_scan, 0});
+         row < std::min({source_y + height, first_scan + scan_count, dib_height}); ++row) {
+        for (int32_t column = std::max(source_x, 0);
+             column < std::min(source_x + width, dib_width); ++column) {
+            int32_t to_x = x + column - source_x;
+            int32_t to_y = y + source_y + height - 1 - row;
+            if (to_x < 0 || to_y < 0 || to_x >= platform.client_width ||
+                to_y >= platform.client_height)
+                continue;
+            uint8_t index = bits[(row - first_scan) * stride + column];
+            const uint8_t* quad = table + 4 * index;
+            platform.pixels[static_cast<size_t>(to_y) * static_cast<size_t>(platform.client_width) +
+                            static_cast<size_t>(to_x)] =
+                uint32_t{quad[2]} << 16 | uint32_t{quad[1]} << 8 | quad[0];
+        }
+    }
+}
+
+PaletteHandle create_palette(const PaletteEntry* entries, uint16_t count)
+{
+    platform.last_palette.assign(entries, entries + count);
+    ++platform.live_palettes;
+    ++platform.palettes_created;
+    return new PaletteData;
+}
+
+PaletteHandle default_palette()
+{
+    return &stock_palette;
+}
+
+PaletteHandle select_palette(DeviceContext dc, PaletteHandle palette, bool)
+{
+    if (palette == nullptr)
+        return nullptr;
+    PaletteHandle previous = dc->selected;
+    dc->selected = palette;
+    return previous;
+}
+
+void realize_palette(DeviceContext) {}
+
+void delete_palette(PaletteHandle palette)
+{
+    if (palette == nullptr || palette->stock)
+        return;
+    --platform.live_palettes;
+    delete palette;
+}
+
+void drag_accept_files(WindowHandle, bool accept)
+{
+    platform.accepts_drops = accept;
+}
+
+unsigned drag_file_count(DropHandle drop)
+{
+    return static_cast<unsigned>(drop->paths.size());
+}
+
+std::string drag_query_file(DropHandle drop, unsigned index)
+{
+    return index < drop->paths.size() ? drop->paths[index] : std::string{};
+}
+
+void drag_finish(DropHandle drop)
+{
+    drop->finished = true;
+}
