@@ -50,7 +50,7 @@ int read_bit(DecoderState& state)
         if (!advance_byte(state))
             return 0;
     }
-    if (state.input_pos == state.input_end && refill_input(state) != 0)
+    if (!input_available(state))
         return 0;
     if (!state.byte_checked) {
         state.byte_checked = 1;

@@ -41,11 +41,22 @@ int16_t refill_input(DecoderState& state)
     return 0;
 }
 
+// Makes the byte at input_pos one of the file's. A refill may find nothing
+// (a file whose length is a multiple of 1000), so the test is repeated; the
+// second refill then reports the end of the file.
+bool input_available(DecoderState& state)
+{
+    while (state.input_pos == state.input_end)
+        if (refill_input(state) != 0)
+            return false;
+    return true;
+}
+
 // Once the file is used up the readers yield 0 and stay put; their callers
 // notice error_flag at their next check.
 uint8_t read_byte(DecoderState& state)
 {
-    if (state.input_pos == state.input_end && refill_input(state) != 0)
+    if (!input_available(state))
         return 0;
     uint8_t byte = *state.input_pos++;
     if (state.input_pos == state.input_end)
@@ -70,7 +81,7 @@ void read_nibbles(DecoderState& state, uint8_t& high, uint8_t& low)
 // used up; false at the end of the file.
 static bool take_byte(DecoderState& state, uint8_t& byte)
 {
-    if (state.input_pos == state.input_end && refill_input(state) != 0)
+    if (!input_available(state))
         return false;
     byte = *state.input_pos++;
     return true;

@@ -7,6 +7,7 @@ int16_t alloc_input_buffer(DecoderState& state);
 void start_input(DecoderState& state);
 void fill_input(DecoderState& state);
 int16_t refill_input(DecoderState& state);
+bool input_available(DecoderState& state);
 uint8_t read_byte(DecoderState& state);
 uint16_t read_word(DecoderState& state);
 void read_nibbles(DecoderState& state, uint8_t& high, uint8_t& low);

@@ -57,6 +57,20 @@ TEST(NextMarker, StuffedZeroSplitAcrossFillsIsNoMarker)
     EXPECT_EQ(next_marker(input.state()), 0xDA);
 }
 
+TEST(NextMarker, SearchThroughWholeFillsEndsAtTheEndOfTheFile)
+{
+    // The search takes the last byte of a full fill; the fill after it finds
+    // nothing, and the next byte is then not read from the empty buffer.
+    for (size_t length : {size_t{1000}, size_t{2000}}) {
+        Input input(filler(length));
+        EXPECT_EQ(next_marker(input.state()), 0) << length;
+        EXPECT_STREQ(input.state().error_text, "Unexpected EOF in.jpg...\n");
+        EXPECT_EQ(input.state().input_pos, input.state().input_end);
+        EXPECT_EQ(read_byte(input.state()), 0);
+        EXPECT_EQ(input.state().input_pos, input.state().input_end);
+    }
+}
+
 TEST(NextMarker, EmptyFileReportsEndOfFile)
 {
     Input input(Bytes{});
