@@ -46,6 +46,13 @@ void request_decode_stop(DecoderState& state)
     state.error_flag = -1;
 }
 
+// Segments that may stand before and after the frame header alike.
+static bool is_table_or_auxiliary(uint8_t code)
+{
+    return code == 0xC4 || code == 0xCC || code == 0xDB || code == 0xDD || code == 0xFE ||
+           (code >= 0xE0 && code <= 0xEF);
+}
+
 int16_t decode_stream(DecoderState& state)
 {
     state.image_done = 0;
@@ -56,32 +63,20 @@ int16_t decode_stream(DecoderState& state)
     state.restart_interval = 0;
     for (;;) {
         uint8_t code = next_marker(state);
-        switch (code) {
-        case 0x00:
+        if (code == 0x00)
             return -1;
-        case 0xD9:
+        if (code == 0xD9)
             return 0;
-        case 0xC0:
+        if (code == 0xC0)
             return decode_frame(state);
-        case 0xC8:
-            break;
-        case 0xC4:
-        case 0xCC:
-        case 0xDB:
-        case 0xDD:
-        case 0xFE:
-            if (dispatch_marker(state, code) != 0)
-                return -1;
-            break;
-        default:
-            if (code >= 0xE0 && code <= 0xEF) {
-                if (dispatch_marker(state, code) != 0)
-                    return -1;
-                break;
-            }
+        if (code == 0xC8)
+            continue;
+        if (!is_table_or_auxiliary(code)) {
             report_misplaced_marker(state, code);
             return -1;
         }
+        if (dispatch_marker(state, code) != 0)
+            return -1;
     }
 }
 
@@ -89,32 +84,21 @@ static int16_t decode_frame_segments(DecoderState& state)
 {
     for (;;) {
         uint8_t code = next_marker(state);
-        switch (code) {
-        case 0x00:
+        if (code == 0x00)
             return -1;
-        case 0xD9:
+        if (code == 0xD9)
             return 0;
-        case 0xDA:
+        if (code == 0xDA) {
             if (decode_scan(state) != 0)
                 return -1;
-            break;
-        case 0xC4:
-        case 0xCC:
-        case 0xDB:
-        case 0xDD:
-        case 0xFE:
-            if (dispatch_marker(state, code) != 0)
-                return -1;
-            break;
-        default:
-            if (code >= 0xE0 && code <= 0xEF) {
-                if (dispatch_marker(state, code) != 0)
-                    return -1;
-                break;
-            }
+            continue;
+        }
+        if (!is_table_or_auxiliary(code)) {
             report_misplaced_marker(state, code);
             return -1;
         }
+        if (dispatch_marker(state, code) != 0)
+            return -1;
     }
 }
 

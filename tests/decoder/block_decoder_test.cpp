@@ -6,6 +6,7 @@
 
 #include "decoder/block_decoder.h"
 #include "decoder/decode_driver.h"
+#include "decode_helpers.h"
 #include "decoder/huffman_table.h"
 #include "decoder/input_buffer.h"
 #include "decoder/zigzag.h"
@@ -14,17 +15,9 @@
 
 namespace {
 
-void define(DecoderState& state, uint8_t id, const HuffmanSpec& spec)
+void define(DecoderState& state, uint8_t id, const HuffmanCodes& codes)
 {
-    uint16_t total = 0;
-    for (int L = 0; L < 16; ++L) {
-        state.code_counts[L] = spec.counts[L];
-        total = static_cast<uint16_t>(total + spec.counts[L]);
-    }
-    HuffmanTable& table = state.huffman_tables[id];
-    table.symbols = static_cast<uint8_t*>(local_block(table.symbol_slot, total));
-    std::copy(spec.symbols.begin(), spec.symbols.end(), table.symbols);
-    ASSERT_EQ(build_huffman_table(state, id, total), 0);
+    ASSERT_EQ(define_table(state, id, codes), 0);
 }
 
 // One component with the Annex K luminance tables, quantisation table 0
@@ -142,7 +135,7 @@ TEST_F(BlockDecoder, ZeroRunLengthAt48EndsTheBlockWithoutEob)
 TEST_F(BlockDecoder, EverySymbolOfSizeZeroEndsTheBlock)
 {
     s.components[0].decode = 0;
-    HuffmanSpec ac{{0, 0, 0, 16}, {0x01, 0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80,
+    HuffmanCodes ac{{0, 0, 0, 16}, {0x01, 0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80,
                                    0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0}};
     define(s, 5, ac);
     s.scan_components[0].ac_table = 1;
@@ -225,7 +218,7 @@ TEST_F(BlockDecoder, BitsMatchingNoCodeGiveSymbolZero)
 TEST_F(BlockDecoder, LargeDcSizeKeepsTheLast16BitsAndStaysInStep)
 {
     s.components[0].decode = 0;
-    HuffmanSpec dc{{0, 0, 0, 0, 0, 2}, {20, 0}};
+    HuffmanCodes dc{{0, 0, 0, 0, 0, 2}, {20, 0}};
     define(s, 1, dc);
     s.scan_components[0].dc_table = 1;
     BitWriter bits;
@@ -245,8 +238,8 @@ protected:
     {
         BlockDecoder::SetUp();
         s.components[0].decode = 0;
-        define(s, 1, HuffmanSpec{{2}, {0, 7}});
-        define(s, 5, HuffmanSpec{{2}, {0x00, 0x01}});
+        define(s, 1, HuffmanCodes{{2}, {0, 7}});
+        define(s, 5, HuffmanCodes{{2}, {0x00, 0x01}});
         s.scan_components[0] = {1, 0, 1, 1};
     }
 };

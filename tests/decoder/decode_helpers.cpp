@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "decoder/huffman_table.h"
 #include "image/image_buffer.h"
 
 DecodeResult decode_bytes(DecoderState& state, const Bytes& bytes, uint8_t gray_only,
@@ -52,4 +53,18 @@ uint8_t dib_pixel(GlobalHandle dib, int x, int y)
     uint8_t value = *dib_pixel_pointer(header, x, height - 1 - y);
     global_unlock(dib);
     return value;
+}
+
+int16_t define_table(DecoderState& state, uint8_t id, const HuffmanCodes& codes)
+{
+    uint16_t total = 0;
+    for (int L = 0; L < 16; ++L) {
+        state.code_counts[L] = codes.counts[L];
+        total = static_cast<uint16_t>(total + codes.counts[L]);
+    }
+    HuffmanTable& table = state.huffman_tables[id];
+    table.symbols = static_cast<uint8_t*>(local_block(table.symbol_slot, total));
+    for (uint16_t i = 0; i < total && i < codes.symbols.size(); ++i)
+        table.symbols[i] = codes.symbols[i];
+    return build_huffman_table(state, id, total);
 }

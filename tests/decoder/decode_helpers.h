@@ -39,5 +39,9 @@ Bytes zero_blocks(int count);
 // frame of the given size; the caller adds the scan.
 JpegBuilder gray_header(uint16_t width, uint16_t height, uint8_t q = 8);
 
+// Defines Huffman table `id` from counts and symbols, as a DHT segment
+// would, and builds it; the build's result.
+int16_t define_table(DecoderState& state, uint8_t id, const HuffmanCodes& codes);
+
 // The DIB byte of column x in picture row y (0 = top).
 uint8_t dib_pixel(GlobalHandle dib, int x, int y);

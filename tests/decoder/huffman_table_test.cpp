@@ -3,24 +3,9 @@
 #include <vector>
 
 #include "decoder/huffman_table.h"
-#include "support/jpeg_builder.h"
+#include "decode_helpers.h"
 
 namespace {
-
-// Defines table `id` from counts and symbols as the DHT parser leaves them.
-int16_t define(DecoderState& state, uint8_t id, const HuffmanSpec& spec)
-{
-    uint16_t total = 0;
-    for (int L = 0; L < 16; ++L) {
-        state.code_counts[L] = spec.counts[L];
-        total = static_cast<uint16_t>(total + spec.counts[L]);
-    }
-    HuffmanTable& table = state.huffman_tables[id];
-    table.symbols = static_cast<uint8_t*>(local_block(table.symbol_slot, total));
-    for (uint16_t i = 0; i < total && i < spec.symbols.size(); ++i)
-        table.symbols[i] = spec.symbols[i];
-    return build_huffman_table(state, id, total);
-}
 
 std::vector<int> row(const int16_t* values)
 {
@@ -30,7 +15,7 @@ std::vector<int> row(const int16_t* values)
 TEST(HuffmanTable, LuminanceDcOfAnnexK)
 {
     auto state = std::make_unique<DecoderState>();
-    ASSERT_EQ(define(*state, 0, luminance_dc), 0);
+    ASSERT_EQ(define_table(*state, 0, luminance_dc), 0);
     const HuffmanTable& t = state->huffman_tables[0];
     const uint16_t codes[] = {0b00, 0b010, 0b011, 0b100, 0b101, 0b110, 0b1110, 0b11110,
                               0b111110, 0b1111110, 0b11111110, 0b111111110};
@@ -48,7 +33,7 @@ TEST(HuffmanTable, LuminanceDcOfAnnexK)
 TEST(HuffmanTable, LuminanceAcOfAnnexK)
 {
     auto state = std::make_unique<DecoderState>();
-    ASSERT_EQ(define(*state, 4, luminance_ac), 0);
+    ASSERT_EQ(define_table(*state, 4, luminance_ac), 0);
     const HuffmanTable& t = state->huffman_tables[4];
     for (int L : {1, 13, 14})
         EXPECT_EQ(t.max_code[L - 1], -1) << L;
@@ -62,15 +47,15 @@ TEST(HuffmanTable, LuminanceAcOfAnnexK)
 TEST(HuffmanTable, OneSymbolAndNoSymbols)
 {
     auto state = std::make_unique<DecoderState>();
-    HuffmanSpec one{{1}, {0x42}};
-    ASSERT_EQ(define(*state, 1, one), 0);
+    HuffmanCodes one{{1}, {0x42}};
+    ASSERT_EQ(define_table(*state, 1, one), 0);
     EXPECT_EQ(state->huffman_tables[1].codes[0], 0);
     EXPECT_EQ(state->huffman_tables[1].max_code[0], 0);
     for (int L = 1; L < 16; ++L)
         EXPECT_EQ(state->huffman_tables[1].max_code[L], -1);
 
-    HuffmanSpec none{{}, {}};
-    ASSERT_EQ(define(*state, 2, none), 0);
+    HuffmanCodes none{{}, {}};
+    ASSERT_EQ(define_table(*state, 2, none), 0);
     for (int L = 0; L < 16; ++L)
         EXPECT_EQ(state->huffman_tables[2].max_code[L], -1);
 }
@@ -80,8 +65,8 @@ TEST(HuffmanTable, CountsThatAreNoPrefixCodeAreRefused)
     auto state = std::make_unique<DecoderState>();
     state->file_name = "t.jpg";
     // Three 1-bit codes cannot exist; neither can 2 + 3 codes of 1 and 2 bits.
-    for (const HuffmanSpec& bad : {HuffmanSpec{{3}, {1, 2, 3}}, HuffmanSpec{{2, 3}, {1, 2, 3, 4, 5}}}) {
-        EXPECT_EQ(define(*state, 0, bad), -1);
+    for (const HuffmanCodes& bad : {HuffmanCodes{{3}, {1, 2, 3}}, HuffmanCodes{{2, 3}, {1, 2, 3, 4, 5}}}) {
+        EXPECT_EQ(define_table(*state, 0, bad), -1);
         EXPECT_STREQ(state->error_text, "t.jpg has a funny table...\n");
         for (int L = 0; L < 16; ++L)
             EXPECT_EQ(state->huffman_tables[0].max_code[L], -1);
@@ -91,10 +76,10 @@ TEST(HuffmanTable, CountsThatAreNoPrefixCodeAreRefused)
 TEST(HuffmanTable, RedefinitionResizesOnlyItsOwnId)
 {
     auto state = std::make_unique<DecoderState>();
-    ASSERT_EQ(define(*state, 4, luminance_ac), 0);
-    ASSERT_EQ(define(*state, 0, luminance_dc), 0);
-    HuffmanSpec small{{0, 2}, {7, 9}};
-    ASSERT_EQ(define(*state, 4, small), 0);
+    ASSERT_EQ(define_table(*state, 4, luminance_ac), 0);
+    ASSERT_EQ(define_table(*state, 0, luminance_dc), 0);
+    HuffmanCodes small{{0, 2}, {7, 9}};
+    ASSERT_EQ(define_table(*state, 4, small), 0);
     EXPECT_EQ(state->huffman_tables[4].total, 2);
     EXPECT_EQ(state->huffman_tables[4].codes[1], 0b01);
     EXPECT_EQ(state->huffman_tables[0].total, 12);
@@ -104,7 +89,7 @@ TEST(HuffmanTable, RedefinitionResizesOnlyItsOwnId)
 TEST(HuffmanTable, OutOfMemoryLeavesTheDecodingArrays)
 {
     auto state = std::make_unique<DecoderState>();
-    ASSERT_EQ(define(*state, 0, luminance_dc), 0);
+    ASSERT_EQ(define_table(*state, 0, luminance_dc), 0);
     for (int L = 0; L < 16; ++L)
         state->code_counts[L] = luminance_ac.counts[L];
     fail_allocations_after(0);

@@ -2,15 +2,15 @@
 
 #include <stdexcept>
 
-const HuffmanSpec luminance_dc = {
+const HuffmanCodes luminance_dc = {
     {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
 
-const HuffmanSpec chrominance_dc = {
+const HuffmanCodes chrominance_dc = {
     {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
 
-const HuffmanSpec luminance_ac = {
+const HuffmanCodes luminance_ac = {
     {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
     {0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61,
      0x07, 0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52,
@@ -24,7 +24,7 @@ const HuffmanSpec luminance_ac = {
      0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8,
      0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa}};
 
-const HuffmanSpec chrominance_ac = {
+const HuffmanCodes chrominance_ac = {
     {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
     {0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61,
      0x71, 0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33,
@@ -70,11 +70,11 @@ JpegBuilder& JpegBuilder::dqt(uint8_t id, uint8_t value)
     return segment(0xDB, payload);
 }
 
-JpegBuilder& JpegBuilder::dht(uint8_t table_byte, const HuffmanSpec& spec)
+JpegBuilder& JpegBuilder::dht(uint8_t table_byte, const HuffmanCodes& codes)
 {
     Bytes payload{table_byte};
-    payload.insert(payload.end(), spec.counts, spec.counts + 16);
-    payload.insert(payload.end(), spec.symbols.begin(), spec.symbols.end());
+    payload.insert(payload.end(), codes.counts, codes.counts + 16);
+    payload.insert(payload.end(), codes.symbols.begin(), codes.symbols.end());
     return segment(0xC4, payload);
 }
 
@@ -130,13 +130,13 @@ void BitWriter::put(uint32_t bits, int count)
     }
 }
 
-void BitWriter::huffman(const HuffmanSpec& spec, uint8_t symbol)
+void BitWriter::huffman(const HuffmanCodes& codes, uint8_t symbol)
 {
     uint32_t code = 0;
     size_t index = 0;
     for (int length = 1; length <= 16; ++length) {
-        for (int n = 0; n < spec.counts[length - 1]; ++n, ++index, ++code) {
-            if (spec.symbols[index] == symbol) {
+        for (int n = 0; n < codes.counts[length - 1]; ++n, ++index, ++code) {
+            if (codes.symbols[index] == symbol) {
                 put(code, length);
                 return;
             }
@@ -166,7 +166,7 @@ void BitWriter::magnitude(int16_t value, uint8_t size)
     put(bits, size);
 }
 
-void BitWriter::block(const HuffmanSpec& dc, const HuffmanSpec& ac, int16_t dc_diff,
+void BitWriter::block(const HuffmanCodes& dc, const HuffmanCodes& ac, int16_t dc_diff,
                       std::initializer_list<std::pair<int, int16_t>> ac_values)
 {
     uint8_t size = magnitude_category(dc_diff);

@@ -24,14 +24,14 @@ struct ScanEntry {
 };
 
 // Counts and symbols of the four tables of T.81 Annex K.3.
-struct HuffmanSpec {
+struct HuffmanCodes {
     uint8_t counts[16];
     std::vector<uint8_t> symbols;
 };
-extern const HuffmanSpec luminance_dc;
-extern const HuffmanSpec luminance_ac;
-extern const HuffmanSpec chrominance_dc;
-extern const HuffmanSpec chrominance_ac;
+extern const HuffmanCodes luminance_dc;
+extern const HuffmanCodes luminance_ac;
+extern const HuffmanCodes chrominance_dc;
+extern const HuffmanCodes chrominance_ac;
 
 class JpegBuilder {
 public:
@@ -44,7 +44,7 @@ public:
     JpegBuilder& segment(uint8_t code, const Bytes& payload);
     // One 8-bit table with every entry `value` (table id `id`).
     JpegBuilder& dqt(uint8_t id, uint8_t value);
-    JpegBuilder& dht(uint8_t table_byte, const HuffmanSpec& spec);
+    JpegBuilder& dht(uint8_t table_byte, const HuffmanCodes& codes);
     // DC and AC tables 0 (luminance) and 1 (chrominance) of Annex K.
     JpegBuilder& standard_tables();
     JpegBuilder& sof0(uint16_t width, uint16_t height, std::initializer_list<FrameComponent> comps);
@@ -61,12 +61,12 @@ private:
 class BitWriter {
 public:
     void put(uint32_t bits, int count);
-    void huffman(const HuffmanSpec& spec, uint8_t symbol);
+    void huffman(const HuffmanCodes& codes, uint8_t symbol);
     // A coefficient of magnitude category `size` (T.81 F.1.2.1).
     void magnitude(int16_t value, uint8_t size);
     // One block: the DC difference, then (run, value) pairs, then EOB unless
     // the last coefficient is at position 63.
-    void block(const HuffmanSpec& dc, const HuffmanSpec& ac, int16_t dc_diff,
+    void block(const HuffmanCodes& dc, const HuffmanCodes& ac, int16_t dc_diff,
                std::initializer_list<std::pair<int, int16_t>> ac_values = {});
     Bytes finish();
 
