@@ -2,6 +2,8 @@
 // window does while a decode runs.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -57,6 +59,11 @@ struct TitleCase {
     const char* title;
 };
 
+void PrintTo(const TitleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const TitleCase TITLE_CASES[] = {
     {"colour", "/pics/HOUSE.JPG", {.width = 640, .height = 480, .image_type = IMAGE_422},
      "Orvane 1.1 <HOUSE.JPG 640x480 422>"},
@@ -85,7 +92,7 @@ TEST_P(TitleTest, TitleNamesFileSizeAndType)
     EXPECT_EQ(platform.title, c.title);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TitleTest, ::testing::ValuesIn(TITLE_CASES), case_name<TitleCase>);
+INSTANTIATE_TEST_SUITE_P(Table, TitleTest, ::testing::ValuesIn(TITLE_CASES), case_name<TitleCase>);
 
 TEST_F(CommandsTest, OpenOffersJpegFilesOnly)
 {
@@ -121,6 +128,11 @@ struct SizeChoiceCase {
     bool half_checked, full_checked, auto_checked;
 };
 
+void PrintTo(const SizeChoiceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const SizeChoiceCase SIZE_CHOICE_CASES[] = {
     {"auto at start", {}, SIZE_AUTO, false, false, true},
     {"half", {CMD_HALF_SIZE}, SIZE_HALF, true, false, false},
@@ -151,7 +163,7 @@ TEST_P(SizeChoiceTest, OneSizeItemIsCheckedAndTheNextDecodeUsesIt)
     EXPECT_EQ(decode_requests[0].size_mode, c.size_mode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SizeChoiceTest, ::testing::ValuesIn(SIZE_CHOICE_CASES),
+INSTANTIATE_TEST_SUITE_P(Table, SizeChoiceTest, ::testing::ValuesIn(SIZE_CHOICE_CASES),
                          case_name<SizeChoiceCase>);
 
 TEST_F(CommandsTest, GrayOnlyToggles)
@@ -263,6 +275,11 @@ struct NestedCommandCase {
     uint16_t command;
 };
 
+void PrintTo(const NestedCommandCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const NestedCommandCase NESTED_COMMAND_CASES[] = {
     {"redraw", CMD_REDRAW},
     {"open", CMD_OPEN},
@@ -290,7 +307,7 @@ TEST_P(NestedCommandTest, NoCommandOfFileOrDisplayRunsDuringADecode)
     scripted_decodes.clear();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NestedCommandTest, ::testing::ValuesIn(NESTED_COMMAND_CASES),
+INSTANTIATE_TEST_SUITE_P(Table, NestedCommandTest, ::testing::ValuesIn(NESTED_COMMAND_CASES),
                          case_name<NestedCommandCase>);
 
 struct CloseCase {
@@ -298,6 +315,11 @@ struct CloseCase {
     uint32_t message;
     uintptr_t wparam;
 };
+
+void PrintTo(const CloseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const CloseCase CLOSE_CASES[] = {
     {"window closed", WM_CLOSE, 0},
@@ -323,7 +345,7 @@ TEST_P(CloseDuringDecodeTest, EndsTheDecodeAndClosesWithoutAMessage)
     EXPECT_EQ(shell.image_dib, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CloseDuringDecodeTest, ::testing::ValuesIn(CLOSE_CASES),
+INSTANTIATE_TEST_SUITE_P(Table, CloseDuringDecodeTest, ::testing::ValuesIn(CLOSE_CASES),
                          case_name<CloseCase>);
 
 TEST_F(CommandsTest, ExitReleasesEverythingAndQuits)
@@ -373,6 +395,11 @@ struct AboutCase {
     bool ends;
 };
 
+void PrintTo(const AboutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const AboutCase ABOUT_CASES[] = {
     {"init", WM_INITDIALOG, 0, 1, false},
     {"ok", WM_COMMAND, IDOK, 1, true},
@@ -395,6 +422,6 @@ TEST_P(AboutTest, DialogProcedureEndsOnOkAndCancelOnly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AboutTest, ::testing::ValuesIn(ABOUT_CASES), case_name<AboutCase>);
+INSTANTIATE_TEST_SUITE_P(Table, AboutTest, ::testing::ValuesIn(ABOUT_CASES), case_name<AboutCase>);
 
 }  // namespace

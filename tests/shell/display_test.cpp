@@ -1,6 +1,8 @@
 // Fitting the window, painting bands of the picture, scrolling, palettes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 
 #include "image/image_buffer.h"
@@ -21,6 +23,11 @@ struct FitCase {
     bool horizontal_bar, vertical_bar;
     int32_t scroll_x_max, scroll_y_max;
 };
+
+void PrintTo(const FitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const FitCase FIT_CASES[] = {
     {"fits", 1024, 768, 640, 480, 648, 528, false, false, 0, 0},
@@ -56,7 +63,7 @@ TEST_P(FitTest, FitsTheWindowToThePicture)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FitTest, ::testing::ValuesIn(FIT_CASES), case_name<FitCase>);
+INSTANTIATE_TEST_SUITE_P(Table, FitTest, ::testing::ValuesIn(FIT_CASES), case_name<FitCase>);
 
 TEST_F(DisplayTest, NewPictureStartsAtTheTopLeft)
 {
@@ -143,6 +150,11 @@ struct BandCase {
     Rect update;
 };
 
+void PrintTo(const BandCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const BandCase BAND_CASES[] = {
     {"strip in the middle", 640, 480, 640, 300, 0, 60, {0, 120, 640, 160}},
     {"enlarged, reaching below the picture", 200, 100, 400, 300, 0, 0, {50, 40, 350, 250}},
@@ -169,7 +181,7 @@ TEST_P(BandTest, PaintPlacesEveryPictureRowAndKeepsTheBackgroundElsewhere)
     expect_mapped(c.update, c.picture_width, c.picture_height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BandTest, ::testing::ValuesIn(BAND_CASES), case_name<BandCase>);
+INSTANTIATE_TEST_SUITE_P(Table, BandTest, ::testing::ValuesIn(BAND_CASES), case_name<BandCase>);
 
 TEST_F(DisplayTest, NoPictureIsPaintedAfterAFailedDecode)
 {
@@ -192,6 +204,11 @@ struct ScrollCase {
     int32_t thumb;
     int32_t expected;
 };
+
+void PrintTo(const ScrollCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 // A 1000 x 1000 picture in a 400 x 400 client: maxima 600, pages 100. A
 // 520-wide one leaves a horizontal maximum of 120.
@@ -237,7 +254,7 @@ TEST_P(ScrollTest, ScrollCodesMoveThePictureByTheirSteps)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScrollTest, ::testing::ValuesIn(SCROLL_CASES),
+INSTANTIATE_TEST_SUITE_P(Table, ScrollTest, ::testing::ValuesIn(SCROLL_CASES),
                          case_name<ScrollCase>);
 
 TEST_F(DisplayTest, ThumbBeyondASmallMaximumStopsThere)
@@ -288,6 +305,11 @@ struct KeyCase {
     int32_t expected_x, expected_y;  // from (300, 300)
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const KeyCase KEY_CASES[] = {
     {"down arrow", WM_KEYDOWN, VK_DOWN, 0, 300, 308},
     {"up arrow", WM_KEYDOWN, VK_UP, 0, 300, 292},
@@ -320,7 +342,7 @@ TEST_P(KeyTest, KeysAndWheelScrollThroughTheScrollRules)
     EXPECT_EQ(shell.scroll_y, c.expected_y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeyTest, ::testing::ValuesIn(KEY_CASES), case_name<KeyCase>);
+INSTANTIATE_TEST_SUITE_P(Table, KeyTest, ::testing::ValuesIn(KEY_CASES), case_name<KeyCase>);
 
 TEST_F(DisplayTest, WheelMovementShortOfANotchAddsUp)
 {
@@ -391,6 +413,11 @@ struct PaletteMessageCase {
     int invalidations;
 };
 
+void PrintTo(const PaletteMessageCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const PaletteMessageCase PALETTE_MESSAGE_CASES[] = {
     {"palette changed by this window", WM_PALETTECHANGED, true, 0},
     {"palette changed by another window", WM_PALETTECHANGED, false, 1},
@@ -414,7 +441,7 @@ TEST_P(PaletteMessageTest, PaletteMessagesRepaintWithoutErasing)
     EXPECT_EQ(platform.erasing_invalidations, erasing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PaletteMessageTest, ::testing::ValuesIn(PALETTE_MESSAGE_CASES),
+INSTANTIATE_TEST_SUITE_P(Table, PaletteMessageTest, ::testing::ValuesIn(PALETTE_MESSAGE_CASES),
                          case_name<PaletteMessageCase>);
 
 }  // namespace

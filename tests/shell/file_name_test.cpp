@@ -1,6 +1,8 @@
 // The name and extension that titles show.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "shell/file_name.h"
 #include "tests/shell/shell_test.h"
 
@@ -12,6 +14,11 @@ struct SplitCase {
     const char* base_name;
     const char* extension;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const SplitCase SPLIT_CASES[] = {
     {"plain", "/pics/HOUSE.JPG", "HOUSE", ".JPG"},
@@ -46,6 +53,6 @@ TEST_P(SplitTest, SplitsAtTheLastSlashAndDot)
     EXPECT_EQ(extension, c.extension);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SplitTest, ::testing::ValuesIn(SPLIT_CASES), case_name<SplitCase>);
+INSTANTIATE_TEST_SUITE_P(Table, SplitTest, ::testing::ValuesIn(SPLIT_CASES), case_name<SplitCase>);
 
 }  // namespace

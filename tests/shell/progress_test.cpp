@@ -1,6 +1,8 @@
 // The percentage in the title while a picture decodes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,11 @@ struct PercentCase {
     int32_t height;
     int percent;
 };
+
+void PrintTo(const PercentCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const PercentCase PERCENT_CASES[] = {
     {"half", 64, 128, 50},
@@ -34,7 +41,7 @@ TEST_P(PercentTest, ChangesEvery64Rows)
     EXPECT_EQ(progress_percent(c.rows, c.height), c.percent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PercentTest, ::testing::ValuesIn(PERCENT_CASES),
+INSTANTIATE_TEST_SUITE_P(Table, PercentTest, ::testing::ValuesIn(PERCENT_CASES),
                          case_name<PercentCase>);
 
 class ProgressTest : public ShellTest {};

@@ -1,0 +1,432 @@
+// The real window on Qt, without a display: start-up, title, client size,
+// painted pixels, menus during a decode, drops, dialogs, scrolling, closing.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <memory>
+#include <string>
+
+#include "image/image_buffer.h"
+#include "platform/memory.h"
+#include "platform/qt/qt_window.h"
+#include "shell/shell_state.h"
+#include "shell/win_main.h"
+#include "support/temp_file.h"
+#include "tests/shell/test_pictures.h"
+
+namespace {
+
+// A home of the tests' own, to see that nothing is written into it.
+std::string test_home;
+
+// Runs the program on `file` as from a terminal; `steps` run with the main
+// window once it is shown (the decode of `file` runs before, while it is
+// created), and the window is closed after them if they leave it open.
+int run_viewer(const std::string& file, const std::function<void(MainWindow*)>& steps)
+{
+    shell = ShellState{};
+    QTimer starter;
+    starter.setInterval(0);
+    QObject::connect(&starter, &QTimer::timeout, [&] {
+        MainWindow* window = metrics_window();
+        if (window == nullptr || !window->isVisible())
+            return;
+        starter.stop();
+        steps(window);
+        if (!window->destroyed)
+            window->close();
+    });
+    starter.start();
+    return WinMain(file);
+}
+
+// Handles events until `done` holds, or a limit of events passes.
+bool wait_for(const std::function<bool()>& done)
+{
+    for (int round = 0; round < 2000 && !done(); ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// Calls `handle` with each modal dialog that opens, until it returns true
+// or the window goes.
+void handle_modal(MainWindow* window, std::function<bool(QWidget*)> handle)
+{
+    auto* timer = new QTimer(window);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && handle(modal))
+            timer->deleteLater();
+    });
+    timer->start();
+}
+
+void click_button(QWidget* dialog, const QString& text)
+{
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->text().remove('&') == text) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+QImage client_pixels(MainWindow* window)
+{
+    QWidget* client = window->client;
+    QPoint at = client->mapTo(window, QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), client->width(), client->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Counts the client pixels that do not show the DIB's colour, through its
+// colour table, of picture column x + scroll_x and row y + scroll_y.
+int wrong_pixels(const QImage& image)
+{
+    uint8_t* header = global_lock(shell.image_dib);
+    int32_t height = shell.picture_height;
+    int wrong = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            int32_t row = height - 1 - (y + shell.scroll_y);
+            uint8_t index = *dib_pixel_pointer(header, x + shell.scroll_x, row);
+            const uint8_t* quad = header + DIB_HEADER_SIZE + 4 * index;
+            if (image.pixel(x, y) != qRgb(quad[2], quad[1], quad[0]))
+                ++wrong;
+        }
+    }
+    global_unlock(shell.image_dib);
+    return wrong;
+}
+
+// A drag that enters the window and drops `urls` there.
+void drop_urls(MainWindow* window, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(20, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDropEvent drop(QPointF(20, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+}
+
+QAction* action(MainWindow* window, uint16_t command)
+{
+    return window->menu.actions.at(command);
+}
+
+bool menu_enabled(MainWindow* window, size_t position)
+{
+    return window->menu.popups.at(position)->menuAction()->isEnabled();
+}
+
+class QtWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(global_blocks_alive(), 0); }
+};
+
+struct StartCase {
+    const char* name;
+    uint16_t width;
+    uint16_t height;
+    bool colour;
+    const char* tag;
+};
+
+void PrintTo(const StartCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StartTest : public QtWindowTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartTest, ShowsTheFileNamedAtStartPixelForPixel)
+{
+    const StartCase& c = GetParam();
+    TempFile file(blocky_jpeg(c.width, c.height, c.colour));
+    std::string name = file.path().substr(file.path().rfind('/') + 1, 8);
+    int code = run_viewer(file.path(), [&](MainWindow* window) {
+        EXPECT_EQ(window->windowTitle().toStdString(),
+                  "Orvane 1.1 <" + name + ".jpg " + std::to_string(c.width) + "x" +
+                      std::to_string(c.height) + " " + c.tag + ">");
+        EXPECT_EQ(window->client->size(), QSize(c.width, c.height));
+        EXPECT_FALSE(window->bars[SB_HORZ]->isVisible());
+        EXPECT_FALSE(window->bars[SB_VERT]->isVisible());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(wrong_pixels(client_pixels(window)), 0);
+    });
+    EXPECT_EQ(code, 0);
+}
+
+const StartCase START_CASES[] = {
+    {"gray", 200, 120, false, " Y "},
+    {"colour", 136, 96, true, "444"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Viewer, StartTest, ::testing::ValuesIn(START_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QtWindowTest, ScrollingMovesThePictureAndPaintsTheStrip)
+{
+    // Larger than the 800 x 800 offscreen screen both ways, and small
+    // enough for Auto to keep it at full size.
+    TempFile file(blocky_jpeg(1000, 880, false));
+    run_viewer(file.path(), [&](MainWindow* window) {
+        EXPECT_TRUE(window->bars[SB_VERT]->isVisible());
+        EXPECT_TRUE(window->bars[SB_HORZ]->isVisible());
+        QCoreApplication::processEvents();
+
+        window->bars[SB_VERT]->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        window->bars[SB_HORZ]->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shell.scroll_y, 8);
+        EXPECT_EQ(shell.scroll_x, window->client->width() / 4);
+        EXPECT_EQ(window->bars[SB_VERT]->value(), 8);
+        EXPECT_EQ(window->bars[SB_HORZ]->value(), shell.scroll_x);
+        EXPECT_EQ(wrong_pixels(client_pixels(window)), 0);
+
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &end);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shell.scroll_y, shell.scroll_y_max);
+        EXPECT_EQ(wrong_pixels(client_pixels(window)), 0);
+    });
+}
+
+TEST_F(QtWindowTest, ThumbMovesThePictureOnlyWhenReleased)
+{
+    TempFile file(blocky_jpeg(300, 900, false));
+    run_viewer(file.path(), [&](MainWindow* window) {
+        QScrollBar* bar = window->bars[SB_VERT];
+        bar->setSliderDown(true);
+        bar->setSliderPosition(100);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shell.scroll_y, 0);
+        bar->setSliderDown(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shell.scroll_y, 100);
+        EXPECT_EQ(bar->value(), 100);
+    });
+}
+
+TEST_F(QtWindowTest, MenuMarksAreTheProgramsOwn)
+{
+    run_viewer("", [&](MainWindow* window) {
+        action(window, CMD_GRAY_ONLY)->trigger();
+        action(window, CMD_HALF_SIZE)->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(action(window, CMD_GRAY_ONLY)->isChecked());
+        EXPECT_TRUE(action(window, CMD_HALF_SIZE)->isChecked());
+        EXPECT_FALSE(action(window, CMD_AUTO_SIZE)->isChecked());
+
+        // Choosing the checked item again leaves it checked.
+        action(window, CMD_HALF_SIZE)->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(action(window, CMD_HALF_SIZE)->isChecked());
+        EXPECT_EQ(shell.half_choice, 1);
+    });
+}
+
+TEST_F(QtWindowTest, MenusAreClosedDuringADecodeAndOpenAfter)
+{
+    TempFile file(blocky_jpeg(64, 2048, false));
+    bool file_during = true;
+    bool display_during = true;
+    bool help_during = false;
+    bool seen = false;
+    run_viewer("", [&](MainWindow* window) {
+        shell.file_name = file.path();
+        auto* watcher = new QTimer(window);
+        QObject::connect(watcher, &QTimer::timeout, [&, window] {
+            if (!shell.decoding || seen)
+                return;
+            seen = true;
+            file_during = menu_enabled(window, 0);
+            display_during = menu_enabled(window, 1);
+            help_during = menu_enabled(window, 2);
+        });
+        watcher->start(0);
+        action(window, CMD_REDRAW)->trigger();
+        ASSERT_TRUE(wait_for([&] { return shell.image_dib != nullptr; }));
+        EXPECT_TRUE(menu_enabled(window, 0));
+        EXPECT_TRUE(menu_enabled(window, 1));
+    });
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(file_during);
+    EXPECT_FALSE(display_during);
+    EXPECT_TRUE(help_during);
+}
+
+TEST_F(QtWindowTest, DroppedFileIsShown)
+{
+    TempFile first(blocky_jpeg(64, 64, false));
+    // A name with a blank and a non-ASCII letter, percent-encoded in the URL.
+    std::string dir = QDir::tempPath().toStdString();
+    std::string second_path = dir + "/dr\xC3\xB6p t\xC3\xA9.jpg";
+    {
+        TempFile written(blocky_jpeg(80, 40, true));
+        ASSERT_TRUE(QFile::copy(QFile::decodeName(written.path().c_str()),
+                                QFile::decodeName(second_path.c_str())));
+    }
+    run_viewer(first.path(), [&](MainWindow* window) {
+        drop_urls(window, {QUrl::fromLocalFile(QFile::decodeName(second_path.c_str())),
+                           QUrl::fromLocalFile(QFile::decodeName(first.path().c_str()))});
+        EXPECT_EQ(window->windowTitle().toStdString(), "Orvane 1.1 <dr\xC3\xB6p t\xC3\xA9.jpg 80x40 444>");
+        EXPECT_EQ(window->client->size(), QSize(80, 40));
+    });
+    QFile::remove(QFile::decodeName(second_path.c_str()));
+}
+
+TEST_F(QtWindowTest, FailureIsShownInAMessageBox)
+{
+    std::string box_text;
+    std::string box_title;
+    run_viewer("", [&](MainWindow* window) {
+        handle_modal(window, [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box == nullptr)
+                return false;
+            box_text = box->text().toStdString();
+            box_title = box->windowTitle().toStdString();
+            click_button(box, "OK");
+            return true;
+        });
+        drop_urls(window, {QUrl("https://example.org/pictures/cat.jpg")});
+        EXPECT_EQ(window->windowTitle().toStdString(), "Orvane 1.1");
+    });
+    EXPECT_EQ(box_title, "Orvane 1.1");
+    EXPECT_EQ(box_text, "Can't open https://example.org/pictures/cat.jpg...\n");
+}
+
+TEST_F(QtWindowTest, AboutBoxShowsItsLinesAndClosesWithOk)
+{
+    QStringList texts;
+    run_viewer("", [&](MainWindow* window) {
+        handle_modal(window, [&](QWidget* modal) {
+            for (QLabel* label : modal->findChildren<QLabel*>()) {
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            }
+            click_button(modal, "OK");
+            return true;
+        });
+        action(window, CMD_ABOUT)->trigger();
+        ASSERT_TRUE(wait_for([&] { return !texts.isEmpty(); }));
+        ASSERT_TRUE(wait_for([] { return QApplication::activeModalWidget() == nullptr; }));
+    });
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_EQ(texts[0].toStdString(), "Orvane   version 1.1");
+}
+
+TEST_F(QtWindowTest, AboutBoxClosesWithEscape)
+{
+    bool escaped = false;
+    run_viewer("", [&](MainWindow* window) {
+        handle_modal(window, [&](QWidget* modal) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(modal, &escape);
+            escaped = true;
+            return true;
+        });
+        action(window, CMD_ABOUT)->trigger();
+        ASSERT_TRUE(wait_for([&] { return escaped; }));
+        ASSERT_TRUE(wait_for([] { return QApplication::activeModalWidget() == nullptr; }));
+    });
+}
+
+TEST_F(QtWindowTest, ClosingDuringADecodeEndsItAtOnce)
+{
+    TempFile file(blocky_jpeg(64, 4096, false));
+    bool message_seen = false;
+    int rows_seen = 0;
+    int code = run_viewer("", [&](MainWindow* window) {
+        handle_modal(window, [&](QWidget* modal) {
+            message_seen = true;
+            modal->close();
+            return true;
+        });
+        shell.file_name = file.path();
+        auto* closer = new QTimer(window);
+        QObject::connect(closer, &QTimer::timeout, [&, window] {
+            if (shell.decoding && ++rows_seen == 3)
+                window->close();
+        });
+        closer->start(0);
+        action(window, CMD_REDRAW)->trigger();
+        ASSERT_TRUE(wait_for([&] { return window->destroyed; }));
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(rows_seen, 3);
+    EXPECT_FALSE(message_seen);
+    EXPECT_EQ(shell.image_dib, nullptr);
+}
+
+TEST_F(QtWindowTest, OpenDialogShowsJpegFilesAndWritesNothing)
+{
+    TempFile file(blocky_jpeg(48, 32, false));
+    QString filter;
+    run_viewer("", [&](MainWindow* window) {
+        handle_modal(window, [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog == nullptr)
+                return false;
+            filter = dialog->selectedNameFilter();
+            dialog->selectFile(QFile::decodeName(file.path().c_str()));
+            QMetaObject::invokeMethod(dialog, "accept");
+            return true;
+        });
+        action(window, CMD_OPEN)->trigger();
+        ASSERT_TRUE(wait_for([&] { return shell.image_dib != nullptr; }));
+        EXPECT_EQ(shell.file_name, file.path());
+    });
+    EXPECT_EQ(filter.toStdString(), "JPEG (*.jpg)");
+    QDirIterator written(QString::fromStdString(test_home), QDir::Files | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    EXPECT_FALSE(written.hasNext()) << written.next().toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // The real widgets, without a display; and a home of their own.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char home[] = "/tmp/orvane-home-XXXXXX";
+    if (mkdtemp(home) == nullptr)
+        return 1;
+    test_home = home;
+    setenv("HOME", home, 1);
+    setenv("XDG_CONFIG_HOME", (test_home + "/.config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (test_home + "/.cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (test_home + "/.local/share").c_str(), 1);
+    start_platform(argv[0]);
+    int result = RUN_ALL_TESTS();
+    stop_platform();
+    QDir(QString::fromStdString(test_home)).removeRecursively();
+    return result;
+}
