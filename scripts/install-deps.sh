@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   libjpeg-turbo-progs libjpeg62-turbo-dev
-  xvfb xauth x11-utils desktop-file-utils
+  xvfb xauth x11-utils desktop-file-utils imagemagick
 )
 
 missing=()

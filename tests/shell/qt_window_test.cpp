@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -52,9 +53,11 @@ int run_viewer(const std::string& file, const std::function<void(MainWindow*)>& 
         if (window == nullptr || !window->isVisible())
             return;
         starter.stop();
+        // The window is deleted soon after it has been destroyed.
+        QPointer<MainWindow> alive(window);
         steps(window);
-        if (!window->destroyed)
-            window->close();
+        if (alive != nullptr && !alive->destroyed)
+            alive->close();
     });
     starter.start();
     return WinMain(file);
@@ -376,8 +379,9 @@ TEST_F(QtWindowTest, ClosingDuringADecodeEndsItAtOnce)
                 window->close();
         });
         closer->start(0);
+        QPointer<MainWindow> alive(window);
         action(window, CMD_REDRAW)->trigger();
-        ASSERT_TRUE(wait_for([&] { return window->destroyed; }));
+        ASSERT_TRUE(wait_for([&] { return alive == nullptr || alive->destroyed; }));
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(rows_seen, 3);

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The viewer on a real X server: starts it on a picture under a private
+# Xvfb, reads the window's title back and compares a screenshot of the
+# client area with the converter's BMP of the same file.
+#
+#   xvfb_smoke_test.sh ORVANE ORVANE_CONVERT PICTURE.jpg EXPECTED_TITLE
+set -euo pipefail
+
+viewer=$1
+converter=$2
+picture=$3
+expected_title=$4
+
+work=$(mktemp -d)
+xvfb_pid=
+viewer_pid=
+cleanup() {
+  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Xvfb picks a free display and writes its number to the pipe.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 number <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$number"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+"$viewer" "$picture" >"$work/viewer.log" 2>&1 &
+viewer_pid=$!
+
+window=
+for _ in $(seq 1 100); do
+  window=$(xwininfo -root -tree | awk -v t="\"$expected_title\":" 'index($0, t) { print $1; exit }')
+  [ -n "$window" ] && break
+  kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended: $(cat "$work/viewer.log")"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled '$expected_title'; windows: $(xwininfo -root -tree | grep '"' || true)"
+
+title=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
+[ "$title" = "$expected_title" ] || fail "title '$title', expected '$expected_title'"
+
+# The first paint may follow the title by a moment.
+sleep 1
+"$converter" "$picture" "$work/expected.bmp"
+convert "$work/expected.bmp" "$work/expected.ppm"
+read -r width height < <(identify -format '%w %h\n' "$work/expected.ppm")
+import -window "$window" "$work/window.ppm"
+read -r window_width window_height < <(identify -format '%w %h\n' "$work/window.ppm")
+[ "$window_width" -eq "$width" ] || fail "window $window_width wide, picture $width"
+# The client area is the window below the menu bar.
+convert "$work/window.ppm" -gravity south -crop "${width}x${height}+0+0" +repage "$work/client.ppm"
+different=$(compare -metric AE "$work/client.ppm" "$work/expected.ppm" null: 2>&1 || true)
+[ "$different" = "0" ] || fail "$different of $((width * height)) client pixels differ from the picture"
+echo "PASS: '$title', ${width}x${height} client pixels equal the picture (window ${window_width}x${window_height})"
