@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/qt_pictures.h"
 #include "platform/window_services.h"
 
 class QMenu;
@@ -102,5 +103,4 @@ private:
 MainWindow* main_window_of(WindowHandle window);
 // The window that system metrics describe: the last one created.
 MainWindow* metrics_window();
-QImage picture_image(const PixelPicture& picture);
 QString system_text(const char* text);
