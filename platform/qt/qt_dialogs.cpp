@@ -85,8 +85,12 @@ QString name_filter(const char* filter_name, const char* pattern)
 
 void message_box(WindowHandle owner, const char* text, const char* caption)
 {
+    // A window not shown yet (a failure at start-up) would place the box
+    // around where it will appear, perhaps off the screen: the screen's
+    // centre serves better.
+    MainWindow* main = main_window_of(owner);
     QMessageBox box(QMessageBox::NoIcon, system_text(caption), system_text(text), QMessageBox::Ok,
-                    main_window_of(owner));
+                    main->isVisible() ? main : nullptr);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
