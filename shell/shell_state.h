@@ -46,6 +46,7 @@ struct ShellState {
     // the decode has ended.
     bool decoding = false;
     bool close_pending = false;
+    bool closed = false;  // the window has been destroyed
 
     // Display and scroll state. 32-bit, so that pictures of any size the
     // decoder produces keep exact positions.

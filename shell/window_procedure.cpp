@@ -26,11 +26,14 @@ void create_main_window(WindowHandle window)
     // it, before the window is first shown.
     if (!shell.file_name.empty())
         send_message(window, WM_COMMAND, CMD_REDRAW, 0);
-    drag_accept_files(window, true);
+    // The window may have been closed while that decode ran.
+    if (!shell.closed)
+        drag_accept_files(window, true);
 }
 
 void destroy_main_window(WindowHandle window)
 {
+    shell.closed = true;
     release_picture();
     drag_accept_files(window, false);
     post_quit_message(0);

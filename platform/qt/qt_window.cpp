@@ -107,6 +107,12 @@ MainWindow::MainWindow(const WindowClass& window_class_)
     last_created = this;
 }
 
+MainWindow::~MainWindow()
+{
+    if (last_created == this)
+        last_created = nullptr;
+}
+
 void MainWindow::build_menu()
 {
     QMenu* popup = nullptr;

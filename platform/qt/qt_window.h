@@ -56,6 +56,7 @@ private:
 class MainWindow : public QWidget {
 public:
     explicit MainWindow(const WindowClass& window_class);
+    ~MainWindow() override;
 
     intptr_t send(uint32_t message, uintptr_t wparam, intptr_t lparam);
     void layout_children();

@@ -371,6 +371,7 @@ TEST_F(CommandsTest, CloseRequestBeforeTheLoopStartsIsKept)
     start("/pics/a.jpg");
     EXPECT_TRUE(platform.destroyed);
     EXPECT_TRUE(platform.quit_posted);
+    EXPECT_FALSE(platform.accepts_drops);
 }
 
 TEST_F(CommandsTest, AboutBoxClosesWithOkAndCanOpenDuringADecode)

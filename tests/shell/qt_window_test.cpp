@@ -389,6 +389,36 @@ TEST_F(QtWindowTest, ClosingDuringADecodeEndsItAtOnce)
     EXPECT_EQ(shell.image_dib, nullptr);
 }
 
+TEST_F(QtWindowTest, CloseDuringTheDecodeAtStartEndsTheProgramBeforeItsLoop)
+{
+    TempFile file(blocky_jpeg(64, 4096, false));
+    bool loop_ran = false;
+    // Runs only if the program enters its message loop after the close.
+    QTimer in_loop;
+    in_loop.setSingleShot(true);
+    QObject::connect(&in_loop, &QTimer::timeout, [&] {
+        loop_ran = true;
+        QCoreApplication::exit(1);
+    });
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!shell.decoding)
+            return;
+        closer.stop();
+        metrics_window()->close();
+        in_loop.start(0);
+    });
+    closer.start(0);
+    shell = ShellState{};
+
+    int code = WinMain(file.path());
+
+    EXPECT_FALSE(loop_ran);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(shell.closed);
+    EXPECT_EQ(shell.image_dib, nullptr);
+}
+
 TEST_F(QtWindowTest, OpenDialogShowsJpegFilesAndWritesNothing)
 {
     TempFile file(blocky_jpeg(48, 32, false));
