@@ -2,16 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "image/dib_header.h"
 
-// Header field offsets of a BITMAPINFOHEADER.
-constexpr int BI_SIZE = 0;
-constexpr int BI_WIDTH = 4;
-constexpr int BI_HEIGHT = 8;
-constexpr int BI_PLANES = 12;
-constexpr int BI_BIT_COUNT = 14;
-constexpr int BI_SIZE_IMAGE = 20;
-constexpr int BI_CLR_USED = 32;
+namespace {
 
 void put_u16(uint8_t* at, uint16_t value)
 {
@@ -23,16 +16,6 @@ void put_u32(uint8_t* at, uint32_t value)
 {
     put_u16(at, static_cast<uint16_t>(value));
     put_u16(at + 2, static_cast<uint16_t>(value >> 16));
-}
-
-uint16_t get_u16(const uint8_t* at)
-{
-    return static_cast<uint16_t>(at[0] | at[1] << 8);
-}
-
-uint32_t get_u32(const uint8_t* at)
-{
-    return get_u16(at) | uint32_t{get_u16(at + 2)} << 16;
 }
 
 }  // namespace
@@ -70,10 +53,10 @@ GlobalHandle create_dib(int32_t width, int32_t height)
 
 uint16_t dib_colour_count(const uint8_t* header)
 {
-    uint32_t used = get_u32(header + BI_CLR_USED);
+    uint32_t used = dib_colours_used(header);
     if (used != 0)
         return static_cast<uint16_t>(used);
-    switch (get_u16(header + BI_BIT_COUNT)) {
+    switch (dib_bit_count(header)) {
     case 1:
         return 2;
     case 4:
@@ -93,10 +76,9 @@ uint32_t dib_colour_table_size(const uint8_t* header)
 uint8_t* dib_pixel_pointer(uint8_t* header, int32_t x, int32_t y)
 {
     // 64-bit offsets: the bits of the largest frames exceed 2^31 bytes.
-    int64_t bits_per_row = int64_t{static_cast<int32_t>(get_u32(header + BI_WIDTH))} *
-                           get_u16(header + BI_BIT_COUNT);
+    int64_t bits_per_row = int64_t{dib_width(header)} * dib_bit_count(header);
     int64_t stride = (bits_per_row + 31) / 32 * 4;
-    int64_t offset = int64_t{get_u32(header + BI_SIZE)} + dib_colour_table_size(header) +
+    int64_t offset = int64_t{dib_header_size(header)} + dib_colour_table_size(header) +
                      int64_t{y} * stride + x;
     return header + offset;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "image/dib_header.h"
 #include "image/image_buffer.h"
 #include "platform/memory.h"
 #include "shell/shell_state.h"
@@ -10,23 +11,7 @@ namespace {
 
 constexpr int32_t LINE_STEP = 8;
 
-// Header fields of the packed DIB.
-constexpr int BI_SIZE = 0;
-constexpr int BI_WIDTH = 4;
-constexpr int BI_HEIGHT = 8;
-constexpr int BI_CLR_USED = 32;
 constexpr uint32_t COLOUR_TABLE_ENTRIES = 256;
-
-uint32_t header_field(const uint8_t* header, int offset)
-{
-    const uint8_t* at = header + offset;
-    return at[0] | at[1] << 8 | at[2] << 16 | uint32_t{at[3]} << 24;
-}
-
-int32_t signed_field(const uint8_t* header, int offset)
-{
-    return static_cast<int32_t>(header_field(header, offset));
-}
 
 }  // namespace
 
@@ -54,7 +39,7 @@ PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t pictur
 
 PaletteHandle create_dib_palette(const uint8_t* header)
 {
-    uint32_t used = header_field(header, BI_CLR_USED);
+    uint32_t used = dib_colours_used(header);
     if (used == 0)
         return default_palette();
     // The colour table has room for 256 entries; a larger count reads no further.
@@ -65,7 +50,7 @@ PaletteHandle create_dib_palette(const uint8_t* header)
     if (entries == nullptr)
         return nullptr;
     // Colour table entries are stored blue, green, red, reserved.
-    const uint8_t* table = header + header_field(header, BI_SIZE);
+    const uint8_t* table = header + dib_header_size(header);
     for (uint16_t i = 0; i < count; ++i) {
         const uint8_t* quad = table + 4 * i;
         entries[i] = PaletteEntry{quad[2], quad[1], quad[0], 0};
@@ -98,8 +83,8 @@ void paint_picture()
         shell.previous_palette = select_palette(dc, shell.current_palette, false);
         realize_palette(dc);
 
-        PaintBand band = picture_band(update, signed_field(header, BI_WIDTH),
-                                      signed_field(header, BI_HEIGHT), shell.scroll_x,
+        PaintBand band = picture_band(update, dib_width(header),
+                                      dib_height(header), shell.scroll_x,
                                       shell.scroll_y);
         if (!band.empty) {
             set_dib_bits_to_device(dc, band.x, band.y, band.width, band.height, band.source_x,
@@ -114,8 +99,8 @@ void paint_picture()
 void fit_window()
 {
     const uint8_t* header = global_lock(shell.image_dib);
-    int32_t width = signed_field(header, BI_WIDTH);
-    int32_t height = signed_field(header, BI_HEIGHT);
+    int32_t width = dib_width(header);
+    int32_t height = dib_height(header);
     global_unlock(shell.image_dib);
 
     int32_t window_width = width + 2 * get_system_metrics(SM_CXFRAME);

@@ -2,23 +2,12 @@
 
 #include <algorithm>
 
+#include "image/dib_header.h"
 #include "platform/qt/qt_window.h"
 
 namespace {
 
 PaletteData stock_palette{true};
-
-// The packed DIB's header fields, little-endian.
-uint32_t header_field(const uint8_t* header, int offset)
-{
-    const uint8_t* at = header + offset;
-    return at[0] | at[1] << 8 | at[2] << 16 | uint32_t{at[3]} << 24;
-}
-
-uint16_t header_half(const uint8_t* header, int offset)
-{
-    return static_cast<uint16_t>(header[offset] | header[offset + 1] << 8);
-}
 
 }  // namespace
 
@@ -44,20 +33,20 @@ void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
                             int32_t source_x, int32_t source_y, int32_t first_scan,
                             int32_t scan_count, const uint8_t* bits, const uint8_t* header)
 {
-    if (dc->painter == nullptr || header_half(header, 14) != 8)
+    if (dc->painter == nullptr || dib_bit_count(header) != 8)
         return;
-    auto dib_width = static_cast<int32_t>(header_field(header, 4));
-    auto dib_height = static_cast<int32_t>(header_field(header, 8));
-    int64_t stride = (int64_t{dib_width} + 3) / 4 * 4;
-    uint32_t colours = header_field(header, 32);
+    int32_t width_of_dib = dib_width(header);
+    int32_t height_of_dib = dib_height(header);
+    int64_t stride = (int64_t{width_of_dib} + 3) / 4 * 4;
+    uint32_t colours = dib_colours_used(header);
     colours = colours == 0 || colours > 256 ? 256 : colours;
-    const uint8_t* table = header + header_field(header, 0);
+    const uint8_t* table = header + dib_header_size(header);
 
     // Only the DIB's own pixels, and only the rows of the band, are read.
     int32_t left = std::max(source_x, 0);
-    int32_t right = std::min(source_x + width, dib_width);
+    int32_t right = std::min(source_x + width, width_of_dib);
     int32_t low = std::max({source_y, first_scan, 0});
-    int32_t high = std::min({source_y + height, first_scan + scan_count, dib_height});
+    int32_t high = std::min({source_y + height, first_scan + scan_count, height_of_dib});
     if (left >= right || low >= high)
         return;
 

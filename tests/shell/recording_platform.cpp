@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/dib_header.h"
+
 RecordingPlatform platform;
 
 struct DeviceContextData {
@@ -33,12 +35,6 @@ DeviceContextData paint_dc;
 Rect paint_update;
 bool sizing = false;
 bool layout_again = false;
-
-uint32_t header_field(const uint8_t* header, int offset)
-{
-    const uint8_t* at = header + offset;
-    return at[0] | at[1] << 8 | at[2] << 16 | uint32_t{at[3]} << 24;
-}
 
 // The client area is the window less its frame, caption, menu bar and the
 // bars shown; a change is told by WM_SIZE, once any WM_SIZE being handled
@@ -352,17 +348,17 @@ void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
     platform.blits.push_back({x, y, width, height, source_x, source_y, first_scan, scan_count});
     if (!dc->painting)
         return;
-    auto dib_width = static_cast<int32_t>(header_field(header, 4));
-    auto dib_height = static_cast<int32_t>(header_field(header, 8));
-    int64_t stride = (int64_t{dib_width} + 3) / 4 * 4;
-    const uint8_t* table = header + header_field(header, 0);
+    int32_t width_of_dib = dib_width(header);
+    int32_t height_of_dib = dib_height(header);
+    int64_t stride = (int64_t{width_of_dib} + 3) / 4 * 4;
+    const uint8_t* table = header + dib_header_size(header);
     // Source pixel (column c, row r from the bottom) lands at destination
     // (x + c - source_x, y + source_y + height - 1 - r); only the DIB's own
     // pixels within the band are read.
     for (int32_t row = std::max({source_y, first_scan, 0});
-         row < std::min({source_y + height, first_scan + scan_count, dib_height}); ++row) {
+         row < std::min({source_y + height, first_scan + scan_count, height_of_dib}); ++row) {
         for (int32_t column = std::max(source_x, 0);
-             column < std::min(source_x + width, dib_width); ++column) {
+             column < std::min(source_x + width, width_of_dib); ++column) {
             int32_t to_x = x + column - source_x;
             int32_t to_y = y + source_y + height - 1 - row;
             if (to_x < 0 || to_y < 0 || to_x >= platform.client_width ||
