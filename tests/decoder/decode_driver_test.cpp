@@ -227,6 +227,23 @@ TEST(EndOfFile, CutAtEveryOffsetFailsCleanlyWithAMessage)
     EXPECT_EQ(global_blocks_alive(), 1);
 }
 
+TEST(EndOfFile, FileOfExactlyTwoFillsDecodes)
+{
+    // A comment pads the picture so that EOI ends the file at byte 2000.
+    Bytes tail = JpegBuilder().sof0(8, 8, {{1, 1, 1, 0}}).sos({{1, 0, 0}}).bytes();
+    Bytes data = flat_blocks({10});
+    JpegBuilder head;
+    head.soi().dqt(0, 8).standard_tables();
+    size_t used = head.bytes().size() + tail.size() + data.size() + 2 + 4;
+    ASSERT_LT(used, 2000u);
+    head.segment(0xFE, Bytes(2000 - used, 'c')).raw(tail).raw(data).eoi();
+    ASSERT_EQ(head.bytes().size(), 2000u);
+    auto state = fresh_state();
+    DecodeResult r = decode_bytes(*state, head.bytes());
+    ASSERT_NE(r.dib, nullptr) << r.error;
+    EXPECT_EQ(dib_pixel(r.dib, 7, 7), DC10_INDEX);
+}
+
 TEST(Lifecycle, SuccessfulDecodeKeepsTheOldTextAndResetsTheFlag)
 {
     auto state = fresh_state();
