@@ -23,7 +23,11 @@ GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* fil
     if (state.input_file == nullptr) {
         report_cannot_open(state);
     } else {
-        bool decoded = alloc_input_buffer(state) == 0 && (start_input(state), decode_stream(state) == 0);
+        bool decoded = false;
+        if (alloc_input_buffer(state) == 0) {
+            start_input(state);
+            decoded = decode_stream(state) == 0;
+        }
         std::fclose(state.input_file);
         state.input_file = nullptr;
         if (decoded && state.stop_requested == 0) {
