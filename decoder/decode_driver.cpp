@@ -50,13 +50,6 @@ void request_decode_stop(DecoderState& state)
     state.error_flag = -1;
 }
 
-// Segments that may stand before and after the frame header alike.
-static bool is_table_or_auxiliary(uint8_t code)
-{
-    return code == 0xC4 || code == 0xCC || code == 0xDB || code == 0xDD || code == 0xFE ||
-           (code >= 0xE0 && code <= 0xEF);
-}
-
 int16_t decode_stream(DecoderState& state)
 {
     state.image_done = 0;
@@ -75,10 +68,7 @@ int16_t decode_stream(DecoderState& state)
             return decode_frame(state);
         if (code == 0xC8)
             continue;
-        if (!is_table_or_auxiliary(code)) {
-            report_misplaced_marker(state, code);
-            return -1;
-        }
+        // Table and auxiliary segments; dispatch_marker refuses the rest.
         if (dispatch_marker(state, code) != 0)
             return -1;
     }
@@ -97,10 +87,7 @@ static int16_t decode_frame_segments(DecoderState& state)
                 return -1;
             continue;
         }
-        if (!is_table_or_auxiliary(code)) {
-            report_misplaced_marker(state, code);
-            return -1;
-        }
+        // Table and auxiliary segments; dispatch_marker refuses the rest.
         if (dispatch_marker(state, code) != 0)
             return -1;
     }
