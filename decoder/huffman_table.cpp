@@ -62,6 +62,12 @@ void fill_lookahead(HuffmanTable& table, uint16_t total)
 
 }  // namespace
 
+void forget_huffman_codes(HuffmanTable& table)
+{
+    table.total = 0;
+    fill_lookahead(table, 0);
+}
+
 // Builds the decoding arrays of T.81 Figure F.15 from code_counts and the
 // symbols already stored for the id. A table whose counts are no prefix code
 // is refused and left without codes, so that nothing decodes with it.
@@ -78,7 +84,7 @@ int16_t build_huffman_table(DecoderState& state, uint8_t id, uint16_t total)
 
     if (!generate_codes(table, state.code_counts, total)) {
         clear_decoding_arrays(table);
-        fill_lookahead(table, 0);
+        forget_huffman_codes(table);
         report_bad_table(state);
         return -1;
     }

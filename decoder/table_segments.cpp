@@ -1,6 +1,3 @@
-#include <algorithm>
-#include <iterator>
-
 #include "decoder/error_report.h"
 #include "decoder/huffman_table.h"
 #include "decoder/input_buffer.h"
@@ -71,10 +68,8 @@ int16_t parse_huffman_tables(DecoderState& state)
             return -1;
         }
 
-        // Until its build succeeds the id decodes nothing.
         HuffmanTable& table = state.huffman_tables[id];
-        table.total = 0;
-        std::fill(std::begin(table.lookahead), std::end(table.lookahead), 0);
+        forget_huffman_codes(table);
         table.symbols = static_cast<uint8_t*>(local_block(table.symbol_slot, total));
         if (table.symbols == nullptr) {
             report_out_of_memory(state);
