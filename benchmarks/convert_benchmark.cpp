@@ -101,7 +101,8 @@ Run run(const std::vector<std::string>& command)
 
 double median_seconds(std::vector<Run> runs)
 {
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
     size_t n = runs.size();
     return n % 2 == 1 ? runs[n / 2].seconds : (runs[n / 2 - 1].seconds + runs[n / 2].seconds) / 2;
 }
@@ -137,7 +138,8 @@ int main(int argc, char** argv)
         else if (arg == "--djpeg" && i + 1 < argc)
             djpeg = argv[++i];
         else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "usage: %s [--runs N] [--converter PATH] [--djpeg PATH] FILE.jpg...\n",
+            std::fprintf(stderr,
+                         "usage: %s [--runs N] [--converter PATH] [--djpeg PATH] FILE.jpg...\n",
                          argv[0]);
             return 2;
         } else
@@ -160,8 +162,9 @@ int main(int argc, char** argv)
         // The gray ramp has 128 levels, the colour cube 240 of 256.
         const char* colours = size.components == 1 ? "128" : "256";
         for (bool half : {false, true}) {
-            std::vector<std::string> ours = {converter, half ? "--size=half" : "--size=full", file, "-"};
-            std::vector<std::string> theirs = {djpeg,  "-dct",      "int",     "-bmp",   "-colors",
+            std::vector<std::string> ours = {converter, half ? "--size=half" : "--size=full", file,
+                                             "-"};
+            std::vector<std::string> theirs = {djpeg,   "-dct",     "int",     "-bmp",   "-colors",
                                                colours, "-onepass", "-dither", "ordered"};
             if (half) {
                 theirs.push_back("-scale");

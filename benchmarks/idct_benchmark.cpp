@@ -14,30 +14,32 @@ namespace {
 
 using Block = std::array<int16_t, 64>;
 
-std::vector<Block> coefficient_blocks() {
-  std::mt19937 random(1);
-  std::vector<Block> blocks(256);
-  for (Block& block : blocks) {
-    for (int i = 0; i < 64; ++i) {
-      const int range = 1024 / (1 + i % 8 + i / 8);
-      block[i] = static_cast<int16_t>(static_cast<int>(random() % (2 * range + 1)) - range);
+std::vector<Block> coefficient_blocks()
+{
+    std::mt19937 random(1);
+    std::vector<Block> blocks(256);
+    for (Block& block : blocks) {
+        for (int i = 0; i < 64; ++i) {
+            const int range = 1024 / (1 + i % 8 + i / 8);
+            block[i] = static_cast<int16_t>(static_cast<int>(random() % (2 * range + 1)) - range);
+        }
     }
-  }
-  return blocks;
+    return blocks;
 }
 
 template <void (*transform)(int16_t*)>
-void transform_blocks(benchmark::State& state) {
-  const std::vector<Block> blocks = coefficient_blocks();
-  Block work;
-  size_t next = 0;
-  for (auto _ : state) {
-    std::memcpy(work.data(), blocks[next].data(), sizeof work);
-    transform(work.data());
-    benchmark::DoNotOptimize(work);
-    next = (next + 1) % blocks.size();
-  }
-  state.SetItemsProcessed(state.iterations());
+void transform_blocks(benchmark::State& state)
+{
+    const std::vector<Block> blocks = coefficient_blocks();
+    Block work;
+    size_t next = 0;
+    for (auto _ : state) {
+        std::memcpy(work.data(), blocks[next].data(), sizeof work);
+        transform(work.data());
+        benchmark::DoNotOptimize(work);
+        next = (next + 1) % blocks.size();
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
 void copy_only(int16_t*) {}

@@ -50,7 +50,8 @@ Colour scene_at(double u, double v, double aspect)
 {
     const double horizon = 0.56;
     const double far_hill = 0.47 + 0.05 * std::sin(5.0 * u + 1.0) + 0.015 * std::sin(23.0 * u);
-    const double near_hill = 0.55 + 0.05 * std::sin(3.1 * u + 2.2) + 0.01 * std::sin(31.0 * u + 0.5);
+    const double near_hill =
+        0.55 + 0.05 * std::sin(3.1 * u + 2.2) + 0.01 * std::sin(31.0 * u + 0.5);
     const double sun_u = 0.72 * aspect;
     const double sun_v = 0.33;
 

@@ -11,7 +11,11 @@
 
 class BitWindow {
 public:
-    explicit BitWindow(DecoderState& state) : state_(state) { reset(); }
+    explicit BitWindow(DecoderState& state)
+        : state_(state)
+    {
+        reset();
+    }
 
     // Starts again at the reader's position, after the reader has moved.
     void reset()
@@ -23,7 +27,8 @@ public:
         if (!state_.byte_checked || state_.input_pos == state_.input_end)
             next_ = state_.input_end;  // the reader must check the byte itself
         else if (state_.bit_mask != 0)
-            append(*state_.input_pos & ((state_.bit_mask << 1) - 1), std::bit_width(state_.bit_mask));
+            append(*state_.input_pos & ((state_.bit_mask << 1) - 1),
+                   std::bit_width(state_.bit_mask));
     }
 
     // Makes at least `wanted` bits available if plain data bytes allow.

@@ -153,7 +153,8 @@ int16_t dequantise(int16_t value, uint16_t q)
             uint16_t code = static_cast<uint16_t>(bits.peek(L + 1));
             if (table.max_code[L] != -1 && code <= static_cast<uint16_t>(table.max_code[L])) {
                 bits.take(L + 1);
-                int32_t index = table.first_index[L] + code - static_cast<uint16_t>(table.min_code[L]);
+                int32_t index =
+                    table.first_index[L] + code - static_cast<uint16_t>(table.min_code[L]);
                 return index >= 0 && index < table.total ? table.symbols[index] : 0;
             }
         }

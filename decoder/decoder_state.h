@@ -37,8 +37,8 @@ struct ComponentInfo {
     uint8_t h_samp;
     uint8_t v_samp;
     uint8_t quant_table;
-    uint8_t blocks;   // 8x8 blocks of this component in one MCU
-    uint8_t decode;   // 1: dequantise and transform; 0: entropy-decode only
+    uint8_t blocks;  // 8x8 blocks of this component in one MCU
+    uint8_t decode;  // 1: dequantise and transform; 0: entropy-decode only
 };
 
 // One component of the current scan (T.81 B.2.3).

@@ -114,10 +114,11 @@ int16_t parse_frame_header(DecoderState& state)
 
     state.blocks_per_mcu = 0;
     for (unsigned i = 0; i < state.component_count; ++i)
-        state.blocks_per_mcu = static_cast<uint16_t>(state.blocks_per_mcu + state.components[i].blocks);
+        state.blocks_per_mcu =
+            static_cast<uint16_t>(state.blocks_per_mcu + state.components[i].blocks);
 
-    state.mcu_buffer = static_cast<int16_t*>(
-        local_block(state.mcu_slot, static_cast<uint16_t>(state.blocks_per_mcu * BLOCK_VALUES * 2)));
+    state.mcu_buffer = static_cast<int16_t*>(local_block(
+        state.mcu_slot, static_cast<uint16_t>(state.blocks_per_mcu * BLOCK_VALUES * 2)));
     if (state.mcu_buffer == nullptr) {
         report_out_of_memory(state);
         return -1;

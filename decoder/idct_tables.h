@@ -10,32 +10,32 @@
 // A pair for one constant c, 1 KB: low[l] = l·c, and high[b] = h·256·c for
 // h = b (b < 128) or b - 256 (b >= 128), limited to -32768..32767.
 struct MultiplyPair {
-  std::array<int16_t, 256> low;
-  std::array<int16_t, 256> high;
+    std::array<int16_t, 256> low;
+    std::array<int16_t, 256> high;
 };
 
 // Pair indices, in the order of the table.
 enum MultiplyPairIndex {
-  PAIR_C4,
-  PAIR_C2,
-  PAIR_C6,
-  PAIR_C2_C2,
-  PAIR_C6_C6,
-  PAIR_C1,
-  PAIR_C3,
-  PAIR_C5,
-  PAIR_C7,
-  PAIR_C1_C1,
-  PAIR_C1_C3,
-  PAIR_C1_C5,
-  PAIR_C1_C7,
-  PAIR_C3_C3,
-  PAIR_C3_C5,
-  PAIR_C3_C7,
-  PAIR_C5_C5,
-  PAIR_C5_C7,
-  PAIR_C7_C7,
-  MULTIPLY_PAIR_COUNT
+    PAIR_C4,
+    PAIR_C2,
+    PAIR_C6,
+    PAIR_C2_C2,
+    PAIR_C6_C6,
+    PAIR_C1,
+    PAIR_C3,
+    PAIR_C5,
+    PAIR_C7,
+    PAIR_C1_C1,
+    PAIR_C1_C3,
+    PAIR_C1_C5,
+    PAIR_C1_C7,
+    PAIR_C3_C3,
+    PAIR_C3_C5,
+    PAIR_C3_C7,
+    PAIR_C5_C5,
+    PAIR_C5_C7,
+    PAIR_C7_C7,
+    MULTIPLY_PAIR_COUNT
 };
 
 // The multipliers of the Lee factorisation, c_k = 1/(2·cos(kπ/16)), to more
@@ -50,43 +50,38 @@ inline constexpr double lee_c6 = 1.30656296487637652786;
 inline constexpr double lee_c7 = 2.56291544774150617880;
 
 // x rounded to the nearest integer (no ties occur), limited to 16 bits.
-constexpr int16_t round_limited(double x) {
-  if (x >= 32767.0) return 32767;
-  if (x <= -32768.0) return -32768;
-  const int32_t rounded = x < 0 ? -static_cast<int32_t>(-x + 0.5) : static_cast<int32_t>(x + 0.5);
-  return static_cast<int16_t>(rounded);
+constexpr int16_t round_limited(double x)
+{
+    if (x >= 32767.0)
+        return 32767;
+    if (x <= -32768.0)
+        return -32768;
+    const int32_t rounded = x < 0 ? -static_cast<int32_t>(-x + 0.5) : static_cast<int32_t>(x + 0.5);
+    return static_cast<int16_t>(rounded);
 }
 
-constexpr MultiplyPair make_multiply_pair(double c) {
-  MultiplyPair pair{};
-  for (int i = 0; i < 256; ++i) {
-    const int h = i < 128 ? i : i - 256;
-    pair.low[i] = round_limited(i * c);
-    pair.high[i] = round_limited(h * 256.0 * c);
-  }
-  return pair;
+constexpr MultiplyPair make_multiply_pair(double c)
+{
+    MultiplyPair pair{};
+    for (int i = 0; i < 256; ++i) {
+        const int h = i < 128 ? i : i - 256;
+        pair.low[i] = round_limited(i * c);
+        pair.high[i] = round_limited(h * 256.0 * c);
+    }
+    return pair;
 }
 
 // 19 pairs, 19 KB. c1·c7 equals c6 and c3·c5 equals c2, yet each product
 // keeps a pair of its own so that the table index follows the product.
 inline constexpr std::array<MultiplyPair, MULTIPLY_PAIR_COUNT> multiply_pairs = {
-    make_multiply_pair(lee_c4),
-    make_multiply_pair(lee_c2),
-    make_multiply_pair(lee_c6),
-    make_multiply_pair(lee_c2 * lee_c2),
-    make_multiply_pair(lee_c6 * lee_c6),
-    make_multiply_pair(lee_c1),
-    make_multiply_pair(lee_c3),
-    make_multiply_pair(lee_c5),
-    make_multiply_pair(lee_c7),
-    make_multiply_pair(lee_c1 * lee_c1),
-    make_multiply_pair(lee_c1 * lee_c3),
-    make_multiply_pair(lee_c1 * lee_c5),
-    make_multiply_pair(lee_c1 * lee_c7),
-    make_multiply_pair(lee_c3 * lee_c3),
-    make_multiply_pair(lee_c3 * lee_c5),
-    make_multiply_pair(lee_c3 * lee_c7),
-    make_multiply_pair(lee_c5 * lee_c5),
-    make_multiply_pair(lee_c5 * lee_c7),
-    make_multiply_pair(lee_c7 * lee_c7),
+    make_multiply_pair(lee_c4),         make_multiply_pair(lee_c2),
+    make_multiply_pair(lee_c6),         make_multiply_pair(lee_c2* lee_c2),
+    make_multiply_pair(lee_c6* lee_c6), make_multiply_pair(lee_c1),
+    make_multiply_pair(lee_c3),         make_multiply_pair(lee_c5),
+    make_multiply_pair(lee_c7),         make_multiply_pair(lee_c1* lee_c1),
+    make_multiply_pair(lee_c1* lee_c3), make_multiply_pair(lee_c1* lee_c5),
+    make_multiply_pair(lee_c1* lee_c7), make_multiply_pair(lee_c3* lee_c3),
+    make_multiply_pair(lee_c3* lee_c5), make_multiply_pair(lee_c3* lee_c7),
+    make_multiply_pair(lee_c5* lee_c5), make_multiply_pair(lee_c5* lee_c7),
+    make_multiply_pair(lee_c7* lee_c7),
 };

@@ -78,8 +78,8 @@ uint8_t* dib_pixel_pointer(uint8_t* header, int32_t x, int32_t y)
     // 64-bit offsets: the bits of the largest frames exceed 2^31 bytes.
     int64_t bits_per_row = int64_t{dib_width(header)} * dib_bit_count(header);
     int64_t stride = (bits_per_row + 31) / 32 * 4;
-    int64_t offset = int64_t{dib_header_size(header)} + dib_colour_table_size(header) +
-                     int64_t{y} * stride + x;
+    int64_t offset =
+        int64_t{dib_header_size(header)} + dib_colour_table_size(header) + int64_t{y} * stride + x;
     return header + offset;
 }
 

@@ -13,14 +13,15 @@ namespace {
 // 64 bits so that no x or y can wrap).
 template <int SIZE>
 void store_square(const DecoderState& state, uint8_t* pixels, const int16_t* block, int32_t x,
-                  int32_t y) {
+                  int32_t y)
+{
     const int64_t width = state.out_width;
     const int64_t height = state.out_height;
     const size_t stride = state.row_stride;
     if (x >= 0 && y >= 0 && int64_t{x} + SIZE <= width && int64_t{y} + SIZE <= height) {
         for (int r = 0; r < SIZE; ++r) {
-            uint8_t* row = pixels + static_cast<size_t>(y + SIZE - 1 - r) * stride +
-                           static_cast<size_t>(x);
+            uint8_t* row =
+                pixels + static_cast<size_t>(y + SIZE - 1 - r) * stride + static_cast<size_t>(x);
             const int16_t* values = block + BLOCK_SIDE * r;
             for (int c = 0; c < SIZE; ++c) {
                 row[c] = static_cast<uint8_t>(values[c]);
@@ -44,11 +45,13 @@ void store_square(const DecoderState& state, uint8_t* pixels, const int16_t* blo
 }  // namespace
 
 void store_block(const DecoderState& state, uint8_t* pixels, const int16_t* block, int32_t x,
-                 int32_t y) {
+                 int32_t y)
+{
     store_square<8>(state, pixels, block, x, y);
 }
 
 void store_block_half(const DecoderState& state, uint8_t* pixels, const int16_t* block, int32_t x,
-                      int32_t y) {
+                      int32_t y)
+{
     store_square<4>(state, pixels, block, x, y);
 }

@@ -28,23 +28,27 @@ struct ChromaTerms {
     int32_t blue;
 };
 
-inline ChromaTerms chroma_terms(int16_t cb, int16_t cr) {
+inline ChromaTerms chroma_terms(int16_t cb, int16_t cr)
+{
     return {90 * cr, -21 * cb - 46 * cr, 113 * cb};
 }
 
 // The luma in 1/64 units with the level shift applied: (Y + 128) * 64.
-inline int32_t luma_term(int16_t y) {
+inline int32_t luma_term(int16_t y)
+{
     return (y + 128) * 64;
 }
 
 // Back to channel units (>> rounds towards minus infinity; no rounding term,
 // the dither offset is the only addend), limited to 0..255.
-inline int32_t channel_value(int32_t sum) {
+inline int32_t channel_value(int32_t sum)
+{
     return std::clamp(sum >> 6, 0, 255);
 }
 
 inline uint16_t colour_index(const uint16_t* colour_index_table, int32_t luma, ChromaTerms chroma,
-                             int16_t dr, int16_t dg, int16_t db) {
+                             int16_t dr, int16_t dg, int16_t db)
+{
     const int32_t red = channel_value(luma + chroma.red + dr);
     const int32_t green = channel_value(luma + chroma.green + dg);
     const int32_t blue = channel_value(luma + chroma.blue + db);
@@ -56,6 +60,7 @@ inline uint16_t colour_index(const uint16_t* colour_index_table, int32_t luma, C
 // Cube index (0..239 with the standard table) of a pixel: samples centred on
 // zero, dr/dg/db its cell of the dither table.
 inline uint16_t ycc_to_colour_index(const DecoderState& state, int16_t y, int16_t cb, int16_t cr,
-                                    int16_t dr, int16_t dg, int16_t db) {
+                                    int16_t dr, int16_t dg, int16_t db)
+{
     return colour_index(state.colour_index_table, luma_term(y), chroma_terms(cb, cr), dr, dg, db);
 }

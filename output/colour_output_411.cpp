@@ -13,7 +13,8 @@ namespace {
 // column across the pair (0 to 7) at half size.
 template <int SIZE>
 void convert_pair(const DecoderState& state, int16_t* left_block, const int16_t* cb_block,
-                  int first_chroma_row) {
+                  int first_chroma_row)
+{
     constexpr int HALF = SIZE / 2;
     int16_t* luma[2] = {left_block, left_block + BLOCK_VALUES};
     const int16_t* cr_block = cb_block + BLOCK_VALUES;
@@ -28,11 +29,10 @@ void convert_pair(const DecoderState& state, int16_t* left_block, const int16_t*
                 for (int dx = 0; dx < 2; ++dx) {
                     const int dither_column = (2 * j + dx) % 8;
                     int16_t& value = block[BLOCK_SIDE * row + 2 * (j % HALF) + dx];
-                    value = static_cast<int16_t>(
-                        colour_index(state.colour_index_table, luma_term(value), chroma,
-                                     dither_8x8.red[row][dither_column],
-                                     dither_8x8.green[row][dither_column],
-                                     dither_8x8.blue[row][dither_column]));
+                    value = static_cast<int16_t>(colour_index(
+                        state.colour_index_table, luma_term(value), chroma,
+                        dither_8x8.red[row][dither_column], dither_8x8.green[row][dither_column],
+                        dither_8x8.blue[row][dither_column]));
                 }
             }
         }
@@ -42,20 +42,22 @@ void convert_pair(const DecoderState& state, int16_t* left_block, const int16_t*
 }  // namespace
 
 void convert_411_block_pair(const DecoderState& state, int16_t* left_block, const int16_t* cb_block,
-                            int first_chroma_row) {
+                            int first_chroma_row)
+{
     convert_pair<8>(state, left_block, cb_block, first_chroma_row);
 }
 
 void convert_411_block_pair_half(const DecoderState& state, int16_t* left_block,
-                                 const int16_t* cb_block, int first_chroma_row) {
+                                 const int16_t* cb_block, int first_chroma_row)
+{
     convert_pair<4>(state, left_block, cb_block, first_chroma_row);
 }
 
-void store_mcu_411(DecoderState& state, WindowHandle window, uint8_t* pixel_origin, int16_t* mcu) {
+void store_mcu_411(DecoderState& state, WindowHandle window, uint8_t* pixel_origin, int16_t* mcu)
+{
     const int32_t x = state.out_x;
     const int32_t y = state.out_y;
-    if (static_cast<uint32_t>(x) < state.out_width && y < state.grid_height && x > -16 &&
-        y > -16) {
+    if (static_cast<uint32_t>(x) < state.out_width && y < state.grid_height && x > -16 && y > -16) {
         if (state.gray_output) {
             for (int b = 0; b < 4; ++b) {
                 convert_gray_block(mcu + b * BLOCK_VALUES);
@@ -74,7 +76,8 @@ void store_mcu_411(DecoderState& state, WindowHandle window, uint8_t* pixel_orig
 }
 
 void store_mcu_411_half(DecoderState& state, WindowHandle window, uint8_t* pixel_origin,
-                        int16_t* mcu) {
+                        int16_t* mcu)
+{
     const int32_t x = state.out_x;
     const int32_t y = state.out_y;
     if (static_cast<uint32_t>(x) < state.out_width && y < state.out_height && x > -8 && y > -8) {

@@ -9,7 +9,8 @@ namespace {
 // size); MCU column X lies in block X / SIZE, and its dither cell is (r, X).
 template <int SIZE>
 void convert_422_blocks(const DecoderState& state, int16_t* mcu,
-                        const DitherTable<2 * SIZE, SIZE>& dither) {
+                        const DitherTable<2 * SIZE, SIZE>& dither)
+{
     int16_t* luma[2] = {mcu, mcu + BLOCK_VALUES};
     const int16_t* cb = mcu + 2 * BLOCK_VALUES;
     const int16_t* cr = mcu + 3 * BLOCK_VALUES;
@@ -29,7 +30,8 @@ void convert_422_blocks(const DecoderState& state, int16_t* mcu,
 
 }  // namespace
 
-void store_mcu_422(DecoderState& state, WindowHandle window, uint8_t* pixel_origin, int16_t* mcu) {
+void store_mcu_422(DecoderState& state, WindowHandle window, uint8_t* pixel_origin, int16_t* mcu)
+{
     const int32_t x = state.out_x;
     const int32_t y = state.out_y;
     if (static_cast<uint32_t>(x) < state.out_width && y < state.grid_height && x > -16 && y > -8) {
@@ -46,7 +48,8 @@ void store_mcu_422(DecoderState& state, WindowHandle window, uint8_t* pixel_orig
 }
 
 void store_mcu_422_half(DecoderState& state, WindowHandle window, uint8_t* pixel_origin,
-                        int16_t* mcu) {
+                        int16_t* mcu)
+{
     const int32_t x = state.out_x;
     const int32_t y = state.out_y;
     if (static_cast<uint32_t>(x) < state.out_width && y < state.out_height && x > -8 && y > -4) {

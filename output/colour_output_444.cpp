@@ -7,7 +7,8 @@ namespace {
 
 template <int SIZE>
 void convert_444_block(const DecoderState& state, int16_t* mcu,
-                       const DitherTable<SIZE, SIZE>& dither) {
+                       const DitherTable<SIZE, SIZE>& dither)
+{
     int16_t* luma = mcu;
     const int16_t* cb = mcu + BLOCK_VALUES;
     const int16_t* cr = mcu + 2 * BLOCK_VALUES;
@@ -23,7 +24,8 @@ void convert_444_block(const DecoderState& state, int16_t* mcu,
 
 }  // namespace
 
-void store_mcu_444(DecoderState& state, WindowHandle window, uint8_t* pixel_origin, int16_t* mcu) {
+void store_mcu_444(DecoderState& state, WindowHandle window, uint8_t* pixel_origin, int16_t* mcu)
+{
     const int32_t x = state.out_x;
     const int32_t y = state.out_y;
     if (x < state.grid_width && y < state.grid_height && x > -8 && y > -8) {
@@ -38,7 +40,8 @@ void store_mcu_444(DecoderState& state, WindowHandle window, uint8_t* pixel_orig
 }
 
 void store_mcu_444_half(DecoderState& state, WindowHandle window, uint8_t* pixel_origin,
-                        int16_t* mcu) {
+                        int16_t* mcu)
+{
     const int32_t x = state.out_x;
     const int32_t y = state.out_y;
     if (static_cast<uint32_t>(x) < state.out_width && y < state.out_height && x > -4 && y > -4) {

@@ -17,12 +17,14 @@ struct DitherTable {
 // levels: (S / 2n) * (2k + 1 - n), truncated towards zero, where the channel's
 // step S is 16384 / levels (16384 = 256 * 64). The offsets spread evenly over
 // the open interval (-S/2, S/2).
-constexpr int16_t dither_offset(int k, int n, int levels) {
+constexpr int16_t dither_offset(int k, int n, int levels)
+{
     return static_cast<int16_t>(16384 * (2 * k + 1 - n) / (2 * n * levels));
 }
 
 template <int W, int H>
-constexpr DitherTable<W, H> make_dither_table(const uint8_t (&threshold)[H][W]) {
+constexpr DitherTable<W, H> make_dither_table(const uint8_t (&threshold)[H][W])
+{
     DitherTable<W, H> table{};
     for (int r = 0; r < H; ++r) {
         for (int c = 0; c < W; ++c) {
@@ -37,14 +39,10 @@ constexpr DitherTable<W, H> make_dither_table(const uint8_t (&threshold)[H][W]) 
 
 // The 8 x 8 Bayer matrix.
 inline constexpr uint8_t dither_threshold_8x8[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},
-    {48, 16, 56, 24, 50, 18, 58, 26},
-    {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22},
-    {3, 35, 11, 43, 1, 33, 9, 41},
-    {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},
-    {63, 31, 55, 23, 61, 29, 53, 21},
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
 // Not a strict permutation: the last cell holds 3, so 3 occurs twice and 5

@@ -5,7 +5,8 @@
 #include "output/pixel_output.h"
 
 void advance_output_cursor(DecoderState& state, WindowHandle window, int32_t mcu_width,
-                           int32_t mcu_height) {
+                           int32_t mcu_height)
+{
     // Steps are taken in 64 bits so that no cursor value can overflow.
     const int64_t next_x = int64_t{state.out_x} + mcu_width;
     if (next_x < state.grid_width) {

@@ -14,19 +14,19 @@
 enum Message : uint32_t {
     WM_CREATE = 0x0001,
     WM_DESTROY = 0x0002,
-    WM_SIZE = 0x0005,          // wparam: SIZE_ code; lparam: client width | height << 16
+    WM_SIZE = 0x0005,  // wparam: SIZE_ code; lparam: client width | height << 16
     WM_SETFOCUS = 0x0007,
     WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
-    WM_KEYDOWN = 0x0100,       // wparam: VK_ code
+    WM_KEYDOWN = 0x0100,  // wparam: VK_ code
     WM_INITDIALOG = 0x0110,
-    WM_COMMAND = 0x0111,       // wparam: command or control id
-    WM_SYSCOMMAND = 0x0112,    // wparam: SC_ code
-    WM_HSCROLL = 0x0114,       // wparam: SB_ code; lparam: thumb position
+    WM_COMMAND = 0x0111,     // wparam: command or control id
+    WM_SYSCOMMAND = 0x0112,  // wparam: SC_ code
+    WM_HSCROLL = 0x0114,     // wparam: SB_ code; lparam: thumb position
     WM_VSCROLL = 0x0115,
-    WM_MOUSEWHEEL = 0x020A,    // wparam: delta, 120 per notch, up positive; lparam: MK_ keys
-    WM_MOUSEHWHEEL = 0x020E,   // wparam: delta, right positive
-    WM_DROPFILES = 0x0233,     // wparam: DropHandle
+    WM_MOUSEWHEEL = 0x020A,      // wparam: delta, 120 per notch, up positive; lparam: MK_ keys
+    WM_MOUSEHWHEEL = 0x020E,     // wparam: delta, right positive
+    WM_DROPFILES = 0x0233,       // wparam: DropHandle
     WM_PALETTECHANGED = 0x0311,  // wparam: the window that changed the palette
 };
 

@@ -83,8 +83,7 @@ void paint_picture()
         shell.previous_palette = select_palette(dc, shell.current_palette, false);
         realize_palette(dc);
 
-        PaintBand band = picture_band(update, dib_width(header),
-                                      dib_height(header), shell.scroll_x,
+        PaintBand band = picture_band(update, dib_width(header), dib_height(header), shell.scroll_x,
                                       shell.scroll_y);
         if (!band.empty) {
             set_dib_bits_to_device(dc, band.x, band.y, band.width, band.height, band.source_x,

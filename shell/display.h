@@ -10,11 +10,11 @@
 // DIB rows and columns that it shows; `empty` when it covers none.
 struct PaintBand {
     bool empty = true;
-    int32_t x = 0;         // destination, client coordinates
+    int32_t x = 0;  // destination, client coordinates
     int32_t y = 0;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t source_x = 0;  // first DIB column
+    int32_t source_x = 0;   // first DIB column
     int32_t first_row = 0;  // lowest DIB row of the band, counted from the bottom
 };
 

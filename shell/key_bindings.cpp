@@ -1,6 +1,5 @@
 #include "shell/key_bindings.h"
 
-
 #include "platform/window_services.h"
 #include "shell/display.h"
 #include "shell/shell_state.h"

@@ -33,8 +33,8 @@ int WinMain(const std::string& file_argument)
     window_class.menu_items = MAIN_MENU_ITEMS;
     register_class(window_class);
 
-    WindowHandle window = create_window(CLASS_NAME, APP_TITLE, START_X, START_Y, START_WIDTH,
-                                        START_HEIGHT);
+    WindowHandle window =
+        create_window(CLASS_NAME, APP_TITLE, START_X, START_Y, START_WIDTH, START_HEIGHT);
     if (window != nullptr) {
         show_window(window);
         update_window(window);

@@ -48,7 +48,8 @@ int write_bmp(int fd, GlobalHandle dib)
     uint8_t header[BMP_FILE_HEADER_SIZE];
     bmp_file_header(global_size(dib), header);
     const uint8_t* bytes = global_lock(dib);
-    int result = write_all(fd, header, sizeof header) == 0 ? write_all(fd, bytes, global_size(dib)) : -1;
+    int result =
+        write_all(fd, header, sizeof header) == 0 ? write_all(fd, bytes, global_size(dib)) : -1;
     int saved = errno;
     global_unlock(dib);
     errno = saved;

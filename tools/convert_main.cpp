@@ -45,7 +45,8 @@ int convert(const ConvertOptions& options)
         return EXIT_USAGE;
     }
 
-    GlobalHandle dib = load_jpeg(state, nullptr, options.input, options.gray_only, options.size_mode);
+    GlobalHandle dib =
+        load_jpeg(state, nullptr, options.input, options.gray_only, options.size_mode);
     if (dib == nullptr) {
         print_decoder_failure();
         return EXIT_FAILED;

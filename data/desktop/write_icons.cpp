@@ -32,9 +32,9 @@ int main(int argc, char** argv)
     QString dir = QString::fromLocal8Bit(argv[1]);
     QImage icon = picture_image(PROGRAM_ICON);
     QImage tripled = icon.scaled(96, 96, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    bool written = write(icon, dir, 32) &&
-                   write(tripled.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                         dir, 48) &&
-                   write(icon.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation), dir, 64);
+    bool written =
+        write(icon, dir, 32) &&
+        write(tripled.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), dir, 48) &&
+        write(icon.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation), dir, 64);
     return written ? 0 : 1;
 }

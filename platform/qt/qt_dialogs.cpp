@@ -16,7 +16,8 @@ namespace {
 class TemplateDialog : public QDialog {
 public:
     TemplateDialog(QWidget* owner, const DialogTemplate& dialog, DialogProc procedure)
-        : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), procedure_(procedure)
+        : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+        , procedure_(procedure)
     {
         QFontMetrics metrics(font());
         // Dialog units: a quarter of the average character width, an eighth

@@ -73,7 +73,9 @@ QString system_text(const char* text)
     return QFile::decodeName(text);
 }
 
-ClientArea::ClientArea(MainWindow* owner) : QWidget(owner), owner_(owner)
+ClientArea::ClientArea(MainWindow* owner)
+    : QWidget(owner)
+    , owner_(owner)
 {
     // Scrolling then moves the pixels already drawn, and nothing is cleared
     // behind the program's back.
@@ -87,18 +89,18 @@ void ClientArea::paintEvent(QPaintEvent* event)
 }
 
 MainWindow::MainWindow(const WindowClass& window_class_)
-    : window_class(window_class_),
-      menu_bar(new QMenuBar(this)),
-      client(new ClientArea(this)),
-      bars{new QScrollBar(Qt::Horizontal, this), new QScrollBar(Qt::Vertical, this)}
+    : window_class(window_class_)
+    , menu_bar(new QMenuBar(this))
+    , client(new ClientArea(this))
+    , bars{new QScrollBar(Qt::Horizontal, this), new QScrollBar(Qt::Vertical, this)}
 {
     setFocusPolicy(Qt::StrongFocus);
     if (window_class.icon != nullptr)
         setWindowIcon(QIcon(QPixmap::fromImage(picture_image(*window_class.icon))));
     if (window_class.cursor != nullptr) {
         const PixelPicture& cursor = *window_class.cursor;
-        client->setCursor(QCursor(QPixmap::fromImage(picture_image(cursor)), cursor.hot_x,
-                                  cursor.hot_y));
+        client->setCursor(
+            QCursor(QPixmap::fromImage(picture_image(cursor)), cursor.hot_x, cursor.hot_y));
     }
     build_menu();
     connect_bar(SB_HORZ);
@@ -167,9 +169,8 @@ void MainWindow::connect_bar(ScrollBar which)
             bar->setSliderPosition(bar->value());
         send(message, code, position);
     });
-    connect(bar, &QAbstractSlider::sliderMoved, this, [this, message](int position) {
-        send(message, SB_THUMBTRACK, position);
-    });
+    connect(bar, &QAbstractSlider::sliderMoved, this,
+            [this, message](int position) { send(message, SB_THUMBTRACK, position); });
     connect(bar, &QAbstractSlider::sliderReleased, this, [this, bar, message] {
         int32_t position = bar->sliderPosition();
         bar->setSliderPosition(bar->value());
@@ -330,8 +331,8 @@ void MainWindow::focusInEvent(QFocusEvent*)
 void MainWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::WindowStateChange && isMinimized() && created) {
-        auto size = static_cast<intptr_t>((client->width() & 0xFFFF) |
-                                          (client->height() & 0xFFFF) << 16);
+        auto size =
+            static_cast<intptr_t>((client->width() & 0xFFFF) | (client->height() & 0xFFFF) << 16);
         send(WM_SIZE, SIZE_MINIMIZED, size);
     }
     QWidget::changeEvent(event);

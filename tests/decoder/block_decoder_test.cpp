@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include "decode_helpers.h"
 #include "decoder/block_decoder.h"
 #include "decoder/decode_driver.h"
-#include "decode_helpers.h"
 #include "decoder/huffman_table.h"
 #include "decoder/input_buffer.h"
 #include "decoder/zigzag.h"
@@ -118,7 +118,7 @@ TEST_F(BlockDecoder, ZeroRunLengthAt48EndsTheBlockWithoutEob)
     bits.huffman(luminance_dc, 0);
     bits.huffman(luminance_ac, 0x01);  // position 1: value 1
     bits.put(1, 1);
-    for (int i = 0; i < 2; ++i)        // positions 2 to 33
+    for (int i = 0; i < 2; ++i)  // positions 2 to 33
         bits.huffman(luminance_ac, 0xF0);
     bits.huffman(luminance_ac, 0xD1);  // skip 13, position 47: value 1
     bits.put(1, 1);
@@ -135,8 +135,9 @@ TEST_F(BlockDecoder, ZeroRunLengthAt48EndsTheBlockWithoutEob)
 TEST_F(BlockDecoder, EverySymbolOfSizeZeroEndsTheBlock)
 {
     s.components[0].decode = 0;
-    HuffmanCodes ac{{0, 0, 0, 16}, {0x01, 0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80,
-                                   0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0}};
+    HuffmanCodes ac{{0, 0, 0, 16},
+                    {0x01, 0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0,
+                     0xC0, 0xD0, 0xE0}};
     define(s, 5, ac);
     s.scan_components[0].ac_table = 1;
     for (uint8_t end = 0x00; end <= 0xE0; end = static_cast<uint8_t>(end + 0x10)) {
@@ -222,8 +223,8 @@ TEST_F(BlockDecoder, LargeDcSizeKeepsTheLast16BitsAndStaysInStep)
     define(s, 1, dc);
     s.scan_components[0].dc_table = 1;
     BitWriter bits;
-    bits.put(0b000000, 6);     // size 20
-    bits.put(0xF, 4);          // bits dropped from the top
+    bits.put(0b000000, 6);  // size 20
+    bits.put(0xF, 4);       // bits dropped from the top
     bits.put(0x1234, 16);
     bits.huffman(luminance_ac, 0x00);
     start(bits.finish());

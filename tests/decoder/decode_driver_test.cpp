@@ -141,16 +141,18 @@ TEST(MarkerTables, EachLevelAcceptsOrRefusesItsCodes)
 {
     const MarkerCase cases[] = {
         {"plain picture", picture_8x8(), nullptr},
-        {"leading bytes before SOI", [] {
+        {"leading bytes before SOI",
+         [] {
              Bytes b{0x00, 0x12};
              Bytes p = picture_8x8();
              b.insert(b.end(), p.begin(), p.end());
              return b;
-         }(), nullptr},
+         }(),
+         nullptr},
         {"JPG before the frame", picture_8x8({0xFF, 0xC8}), nullptr},
         {"DAC before the frame", picture_8x8({0xFF, 0xCC, 0x00, 0x04, 0x11, 0x22}), nullptr},
-        {"APP14 and COM with FF bytes", picture_8x8({0xFF, 0xEE, 0x00, 0x04, 0xFF, 0xD9, 0xFF,
-                                                     0xFE, 0x00, 0x03, 0xFF}), nullptr},
+        {"APP14 and COM with FF bytes",
+         picture_8x8({0xFF, 0xEE, 0x00, 0x04, 0xFF, 0xD9, 0xFF, 0xFE, 0x00, 0x03, 0xFF}), nullptr},
         {"progressive frame", JpegBuilder().soi().raw({0xFF, 0xC2, 0, 0}).bytes(),
          ": Marker c2 shouldn't be here!\n"},
         {"extended frame", JpegBuilder().soi().raw({0xFF, 0xC1, 0, 0}).bytes(),
@@ -188,10 +190,10 @@ TEST(EndOfFile, EachLevelEndsWithTheEndOfFileText)
 {
     const Bytes whole = picture_8x8();
     const size_t cuts[] = {
-        3,                  // stream level, in the marker after SOI
-        6,                  // stream level, inside the DQT segment
-        whole.size() - 2,   // frame level, after the scan: no EOI
-        whole.size() - 3,   // inside the scan's data
+        3,                 // stream level, in the marker after SOI
+        6,                 // stream level, inside the DQT segment
+        whole.size() - 2,  // frame level, after the scan: no EOI
+        whole.size() - 3,  // inside the scan's data
     };
     for (size_t cut : cuts) {
         auto state = fresh_state();
@@ -210,7 +212,8 @@ TEST(EndOfFile, CutAtEveryOffsetFailsCleanlyWithAMessage)
     BitWriter bits;
     for (int mcu = 0; mcu < 2; ++mcu) {
         for (int b = 0; b < 4; ++b)
-            bits.block(luminance_dc, luminance_ac, static_cast<int16_t>(b * 3 - 4), {{1, 5}, {9, -3}});
+            bits.block(luminance_dc, luminance_ac, static_cast<int16_t>(b * 3 - 4),
+                       {{1, 5}, {9, -3}});
         bits.block(chrominance_dc, chrominance_ac, 7, {{2, 2}});
         bits.block(chrominance_dc, chrominance_ac, -7);
     }

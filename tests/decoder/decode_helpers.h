@@ -18,7 +18,9 @@ struct DecodeResult {
     DecodeResult() = default;
     DecodeResult(const DecodeResult&) = delete;
     DecodeResult(DecodeResult&& other) noexcept
-        : path(std::move(other.path)), dib(other.dib), error(std::move(other.error))
+        : path(std::move(other.path))
+        , dib(other.dib)
+        , error(std::move(other.error))
     {
         other.dib = nullptr;
     }

@@ -11,9 +11,18 @@ struct ReportCase {
     const char* expected;
 };
 
-void rst_d3_for_d2(DecoderState& s) { report_rst_mismatch(s, 0xD3, 0xD2); }
-void marker_c2(DecoderState& s) { report_misplaced_marker(s, 0xC2); }
-void marker_01(DecoderState& s) { report_misplaced_marker(s, 0x01); }
+void rst_d3_for_d2(DecoderState& s)
+{
+    report_rst_mismatch(s, 0xD3, 0xD2);
+}
+void marker_c2(DecoderState& s)
+{
+    report_misplaced_marker(s, 0xC2);
+}
+void marker_01(DecoderState& s)
+{
+    report_misplaced_marker(s, 0x01);
+}
 
 TEST(ErrorReport, EveryReporterFormatsItsExactText)
 {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "decoder/huffman_table.h"
 #include "decode_helpers.h"
+#include "decoder/huffman_table.h"
 
 namespace {
 
@@ -17,14 +17,14 @@ TEST(HuffmanTable, LuminanceDcOfAnnexK)
     auto state = std::make_unique<DecoderState>();
     ASSERT_EQ(define_table(*state, 0, luminance_dc), 0);
     const HuffmanTable& t = state->huffman_tables[0];
-    const uint16_t codes[] = {0b00, 0b010, 0b011, 0b100, 0b101, 0b110, 0b1110, 0b11110,
-                              0b111110, 0b1111110, 0b11111110, 0b111111110};
+    const uint16_t codes[] = {0b00,   0b010,   0b011,    0b100,     0b101,      0b110,
+                              0b1110, 0b11110, 0b111110, 0b1111110, 0b11111110, 0b111111110};
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(t.codes[i], codes[i]) << i;
-    EXPECT_EQ(row(t.max_code), (std::vector<int>{-1, 0, 6, 14, 30, 62, 126, 254, 510, -1, -1, -1,
-                                                 -1, -1, -1, -1}));
-    EXPECT_EQ(row(t.min_code), (std::vector<int>{-1, 0, 2, 14, 30, 62, 126, 254, 510, -1, -1, -1,
-                                                 -1, -1, -1, -1}));
+    EXPECT_EQ(row(t.max_code),
+              (std::vector<int>{-1, 0, 6, 14, 30, 62, 126, 254, 510, -1, -1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(row(t.min_code),
+              (std::vector<int>{-1, 0, 2, 14, 30, 62, 126, 254, 510, -1, -1, -1, -1, -1, -1, -1}));
     EXPECT_EQ(row(t.first_index),
               (std::vector<int>{-1, 0, 1, 6, 7, 8, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1}));
     EXPECT_EQ(t.code_lengths[12], 0);
@@ -65,7 +65,8 @@ TEST(HuffmanTable, CountsThatAreNoPrefixCodeAreRefused)
     auto state = std::make_unique<DecoderState>();
     state->file_name = "t.jpg";
     // Three 1-bit codes cannot exist; neither can 2 + 3 codes of 1 and 2 bits.
-    for (const HuffmanCodes& bad : {HuffmanCodes{{3}, {1, 2, 3}}, HuffmanCodes{{2, 3}, {1, 2, 3, 4, 5}}}) {
+    for (const HuffmanCodes& bad :
+         {HuffmanCodes{{3}, {1, 2, 3}}, HuffmanCodes{{2, 3}, {1, 2, 3, 4, 5}}}) {
         EXPECT_EQ(define_table(*state, 0, bad), -1);
         EXPECT_STREQ(state->error_text, "t.jpg has a funny table...\n");
         for (int L = 0; L < 16; ++L)

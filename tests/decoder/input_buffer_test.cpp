@@ -9,7 +9,8 @@ namespace {
 // An input opened on a temporary file holding `bytes`.
 class Input {
 public:
-    explicit Input(const Bytes& bytes) : file_(bytes)
+    explicit Input(const Bytes& bytes)
+        : file_(bytes)
     {
         state_->file_name = "in.jpg";
         state_->input_file = std::fopen(file_.path().c_str(), "rb");

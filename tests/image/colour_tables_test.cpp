@@ -32,7 +32,7 @@ TEST(ColourCube, NamedEntries)
         int index;
         Rgb rgb;
     } cases[] = {{0, {21, 16, 26}}, {239, {235, 240, 230}}, {142, {149, 144, 128}},
-                 {1, {21, 16, 77}}, {5, {21, 48, 26}}, {40, {64, 16, 26}}};
+                 {1, {21, 16, 77}}, {5, {21, 48, 26}},      {40, {64, 16, 26}}};
     for (const auto& c : cases) {
         Rgb got = entry(table, c.index);
         EXPECT_EQ(got.red, c.rgb.red) << c.index;
@@ -101,8 +101,7 @@ TEST(ColourIndexTable, ChannelValuesFallIntoTheirLevels)
     } red_cases[] = {{42, 0},    {43, 40},   {85, 40},   {86, 80},   {127, 80},
                      {128, 120}, {170, 120}, {171, 160}, {213, 160}, {214, 200}},
       green_cases[] = {{31, 0}, {32, 5}, {63, 5}, {64, 10}, {223, 30}, {224, 35}},
-      blue_cases[] = {{51, 0},  {52, 1},  {102, 1}, {103, 2}, {153, 2},
-                      {154, 3}, {204, 3}, {205, 4}};
+      blue_cases[] = {{51, 0}, {52, 1}, {102, 1}, {103, 2}, {153, 2}, {154, 3}, {204, 3}, {205, 4}};
     for (const auto& c : red_cases)
         EXPECT_EQ(red[c.value], c.part) << "red " << c.value;
     for (const auto& c : green_cases)

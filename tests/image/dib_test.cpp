@@ -21,8 +21,8 @@ TEST(DibRowStride, RoundsWidthUpToFourBytes)
     const struct {
         uint32_t width;
         uint32_t stride;
-    } cases[] = {{0, 0}, {1, 4}, {4, 4}, {5, 8}, {321, 324}, {65532, 65532}, {65533, 65536},
-                 {65535, 65536}};
+    } cases[] = {{0, 0},     {1, 4},         {4, 4},         {5, 8},
+                 {321, 324}, {65532, 65532}, {65533, 65536}, {65535, 65536}};
     for (const auto& c : cases)
         EXPECT_EQ(dib_row_stride(c.width), c.stride) << "width " << c.width;
 }
@@ -71,7 +71,8 @@ TEST(DibPixelPointer, ReachesBeyond2GB)
     uint8_t* block = global_lock(dib);
     uint8_t* last = dib_pixel_pointer(block, 65534, 32768);
     EXPECT_EQ(static_cast<uint64_t>(last - block), 1064u + 32768u * 65536u + 65534u);
-    EXPECT_EQ(static_cast<uint64_t>(last - block), global_size(dib) - 2);  // one padding byte follows
+    EXPECT_EQ(static_cast<uint64_t>(last - block),
+              global_size(dib) - 2);  // one padding byte follows
     *last = 7;
     global_unlock(dib);
     global_free(dib);
@@ -125,8 +126,8 @@ TEST(DibPixelPointer, Row214Of300x300StraddlesTheFirst64K)
         int32_t x;
         int32_t y;
         uint32_t offset;
-    } cases[] = {{0, 0, 1064}, {0, 214, 65264}, {271, 214, 65535}, {272, 214, 65536},
-                 {299, 214, 65563}, {299, 299, 91063}};
+    } cases[] = {{0, 0, 1064},      {0, 214, 65264},   {271, 214, 65535},
+                 {272, 214, 65536}, {299, 214, 65563}, {299, 299, 91063}};
     for (const auto& c : cases)
         EXPECT_EQ(dib_pixel_pointer(block, c.x, c.y) - block, c.offset) << c.x << "," << c.y;
 

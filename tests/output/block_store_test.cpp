@@ -26,7 +26,8 @@ struct StoreCase {
 };
 
 // Both pictures are 10 x 12 (stride 12); each block value is its index 8r + c.
-TEST(BlockStore, WritesInsideThePictureOnly) {
+TEST(BlockStore, WritesInsideThePictureOnly)
+{
     const StoreCase cases[] = {
         {"interior", store_block, 1, 2, 64, {{1, 9, 0}, {8, 9, 7}, {1, 2, 56}, {8, 2, 63}}},
         {"right edge", store_block, 5, 0, 40, {{5, 7, 0}, {9, 7, 4}, {9, 0, 60}}},
@@ -64,7 +65,8 @@ TEST(BlockStore, WritesInsideThePictureOnly) {
     }
 }
 
-TEST(BlockStore, WritesTheLowByte) {
+TEST(BlockStore, WritesTheLowByte)
+{
     TestPicture picture({8, 8, 8, 8, 0});
     int16_t block[BLOCK_VALUES] = {};
     block[0] = 0x1234;

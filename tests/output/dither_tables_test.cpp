@@ -9,11 +9,13 @@ namespace {
 static_assert(dither_8x8.red[0][0] == -1344, "the dither tables are compile-time constants");
 
 template <int W, int H>
-std::array<int, 3> cell(const DitherTable<W, H>& table, int row, int column) {
+std::array<int, 3> cell(const DitherTable<W, H>& table, int row, int column)
+{
     return {table.red[row][column], table.green[row][column], table.blue[row][column]};
 }
 
-TEST(DitherTables, CellsHoldTheirOffsets) {
+TEST(DitherTables, CellsHoldTheirOffsets)
+{
     struct Case {
         const char* cell;
         std::array<int, 3> actual;
@@ -37,7 +39,8 @@ TEST(DitherTables, CellsHoldTheirOffsets) {
     }
 }
 
-TEST(DitherTables, OffsetsTruncateTowardsZero) {
+TEST(DitherTables, OffsetsTruncateTowardsZero)
+{
     // Red row 0 of dither_8x8, thresholds 0 32 8 40 2 34 10 42: -1002.67 gives
     // -1002 and 362.67 gives 362.
     const std::array<int, 8> expected = {-1344, 21, -1002, 362, -1258, 106, -917, 448};

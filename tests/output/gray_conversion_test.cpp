@@ -4,14 +4,15 @@
 
 namespace {
 
-TEST(GrayConversion, SamplesBecomeHalvedLimitedLevels) {
+TEST(GrayConversion, SamplesBecomeHalvedLimitedLevels)
+{
     struct Case {
         int16_t sample;
         int16_t index;
     };
     const Case cases[] = {
-        {127, 127}, {-128, 0}, {300, 127}, {-300, 0}, {0, 64}, {-1, 63}, {1, 64},
-        {32767, 127}, {32640, 127}, {-32768, 0},
+        {127, 127}, {-128, 0}, {300, 127},   {-300, 0},    {0, 64},
+        {-1, 63},   {1, 64},   {32767, 127}, {32640, 127}, {-32768, 0},
     };
     for (const Case& c : cases) {
         int16_t block[BLOCK_VALUES];
@@ -25,7 +26,8 @@ TEST(GrayConversion, SamplesBecomeHalvedLimitedLevels) {
     }
 }
 
-TEST(GrayConversion, HalfFormConvertsOnlyTheCorner) {
+TEST(GrayConversion, HalfFormConvertsOnlyTheCorner)
+{
     int16_t block[BLOCK_VALUES];
     for (int16_t& value : block) {
         value = 126;

@@ -18,12 +18,14 @@ struct Size {
 // Sizes that leave every kind of partial MCU at the right and bottom edges.
 const Size SIZES[] = {{1, 1}, {3, 5}, {9, 7}, {12, 20}, {20, 8}, {21, 18}, {33, 35}, {16, 16}};
 
-std::string describe(const Layout& layout, Size size) {
+std::string describe(const Layout& layout, Size size)
+{
     return std::string(layout.name) + " " + std::to_string(size.width) + "x" +
            std::to_string(size.height);
 }
 
-TEST(McuOutput, EveryPixelGetsItsIndexAndNothingElseIsWritten) {
+TEST(McuOutput, EveryPixelGetsItsIndexAndNothingElseIsWritten)
+{
     for (const Layout* layout : ALL_LAYOUTS) {
         for (Size size : SIZES) {
             TestPicture picture(
@@ -37,7 +39,8 @@ TEST(McuOutput, EveryPixelGetsItsIndexAndNothingElseIsWritten) {
     }
 }
 
-TEST(McuOutput, GrayOnlyGivesTheBytesOfTheGrayRoutine) {
+TEST(McuOutput, GrayOnlyGivesTheBytesOfTheGrayRoutine)
+{
     for (const Layout* layout : COLOUR_LAYOUTS) {
         const Layout& gray = layout->block == 8 ? GRAY : GRAY_HALF;
         for (Size size : SIZES) {
@@ -55,7 +58,8 @@ TEST(McuOutput, GrayOnlyGivesTheBytesOfTheGrayRoutine) {
     }
 }
 
-TEST(McuOutput, MoreMcusAfterTheEndWriteNothing) {
+TEST(McuOutput, MoreMcusAfterTheEndWriteNothing)
+{
     for (const Layout* layout : ALL_LAYOUTS) {
         TestPicture picture(geometry_for(21, 18, layout->mcu_width(), layout->mcu_height()));
         decode_picture(picture, *layout);
@@ -72,9 +76,11 @@ TEST(McuOutput, MoreMcusAfterTheEndWriteNothing) {
     }
 }
 
-TEST(McuOutput, NoCursorValueWritesOutsideThePicture) {
-    const int32_t values[] = {INT32_MIN, INT32_MIN + 1, -17, -16, -9, -8, -5, -4, -1, 0, 1, 5,
-                              8, 9, 15, 16, 32767, 65535, INT32_MAX - 8, INT32_MAX};
+TEST(McuOutput, NoCursorValueWritesOutsideThePicture)
+{
+    const int32_t values[] = {
+        INT32_MIN, INT32_MIN + 1, -17,   -16,           -9,       -8, -5, -4, -1, 0, 1, 5, 8, 9, 15,
+        16,        32767,         65535, INT32_MAX - 8, INT32_MAX};
     std::vector<int16_t> mcu(6 * BLOCK_VALUES);
     for (const Layout* layout : ALL_LAYOUTS) {
         for (int32_t x : values) {

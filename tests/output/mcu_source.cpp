@@ -8,7 +8,8 @@ namespace {
 
 constexpr int16_t UNUSED_VALUE = 29999;
 
-uint32_t mix(uint32_t a, uint32_t b, uint32_t c) {
+uint32_t mix(uint32_t a, uint32_t b, uint32_t c)
+{
     uint32_t h = a * 0x9E3779B1u ^ b * 0x85EBCA77u ^ c * 0xC2B2AE3Du;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
@@ -17,15 +18,31 @@ uint32_t mix(uint32_t a, uint32_t b, uint32_t c) {
 }
 
 template <int W, int H>
-DitherOffsets cell(const DitherTable<W, H>& table, int row, int column) {
+DitherOffsets cell(const DitherTable<W, H>& table, int row, int column)
+{
     return {table.red[row][column], table.green[row][column], table.blue[row][column]};
 }
 
-DitherOffsets by_8x8(int p, int q) { return cell(dither_8x8, p % 8, q % 8); }
-DitherOffsets by_4x4(int p, int q) { return cell(dither_4x4, p % 4, q % 4); }
-DitherOffsets by_16x8(int p, int q) { return cell(dither_16x8, p % 8, q % 16); }
-DitherOffsets by_8x4(int p, int q) { return cell(dither_8x4, p % 4, q % 8); }
-DitherOffsets by_8x8_upper_rows(int p, int q) { return cell(dither_8x8, p % 4, q % 8); }
+DitherOffsets by_8x8(int p, int q)
+{
+    return cell(dither_8x8, p % 8, q % 8);
+}
+DitherOffsets by_4x4(int p, int q)
+{
+    return cell(dither_4x4, p % 4, q % 4);
+}
+DitherOffsets by_16x8(int p, int q)
+{
+    return cell(dither_16x8, p % 8, q % 16);
+}
+DitherOffsets by_8x4(int p, int q)
+{
+    return cell(dither_8x4, p % 4, q % 8);
+}
+DitherOffsets by_8x8_upper_rows(int p, int q)
+{
+    return cell(dither_8x8, p % 4, q % 8);
+}
 
 }  // namespace
 
@@ -33,36 +50,39 @@ const Layout GRAY = {"gray", store_mcu_gray, store_mcu_gray, 8, 1, 1, 0, 0, null
 const Layout GRAY_HALF = {"gray_half", store_mcu_gray_half, store_mcu_gray_half, 4, 1, 1, 0, 0,
                           nullptr};
 const Layout COLOUR_444 = {"444", store_mcu_444, store_mcu_gray, 8, 1, 1, 1, 1, by_8x8};
-const Layout COLOUR_444_HALF = {"444_half", store_mcu_444_half, store_mcu_gray_half, 4, 1, 1, 1,
-                                1, by_4x4};
+const Layout COLOUR_444_HALF = {"444_half", store_mcu_444_half, store_mcu_gray_half, 4, 1, 1, 1, 1,
+                                by_4x4};
 const Layout COLOUR_422 = {"422", store_mcu_422, store_mcu_gray, 8, 2, 1, 2, 1, by_16x8};
-const Layout COLOUR_422_HALF = {"422_half", store_mcu_422_half, store_mcu_gray_half, 4, 2, 1, 2,
-                                1, by_8x4};
+const Layout COLOUR_422_HALF = {"422_half", store_mcu_422_half, store_mcu_gray_half, 4, 2, 1, 2, 1,
+                                by_8x4};
 const Layout COLOUR_411 = {"411", store_mcu_411, store_mcu_gray, 8, 2, 2, 2, 2, by_8x8};
 const Layout COLOUR_411_HALF = {"411_half", store_mcu_411_half, store_mcu_gray_half, 4, 2, 2, 2,
-                                2, by_8x8_upper_rows};
-const Layout* const COLOUR_LAYOUTS[6] = {&COLOUR_444, &COLOUR_444_HALF, &COLOUR_422,
-                                         &COLOUR_422_HALF, &COLOUR_411, &COLOUR_411_HALF};
-const Layout* const ALL_LAYOUTS[8] = {&GRAY,       &GRAY_HALF,       &COLOUR_444,
-                                      &COLOUR_444_HALF, &COLOUR_422, &COLOUR_422_HALF,
-                                      &COLOUR_411, &COLOUR_411_HALF};
+                                2,          by_8x8_upper_rows};
+const Layout* const COLOUR_LAYOUTS[6] = {&COLOUR_444,      &COLOUR_444_HALF, &COLOUR_422,
+                                         &COLOUR_422_HALF, &COLOUR_411,      &COLOUR_411_HALF};
+const Layout* const ALL_LAYOUTS[8] = {&GRAY,       &GRAY_HALF,       &COLOUR_444, &COLOUR_444_HALF,
+                                      &COLOUR_422, &COLOUR_422_HALF, &COLOUR_411, &COLOUR_411_HALF};
 
-int gray_level(int px, int py) {
+int gray_level(int px, int py)
+{
     return static_cast<int>(mix(static_cast<uint32_t>(px), static_cast<uint32_t>(py), 0) % 128);
 }
 
-int16_t luma_sample(int px, int py) {
+int16_t luma_sample(int px, int py)
+{
     const uint32_t low_bit = mix(static_cast<uint32_t>(px), static_cast<uint32_t>(py), 1) & 1;
     return static_cast<int16_t>(2 * gray_level(px, py) + static_cast<int>(low_bit) - 128);
 }
 
-int16_t chroma_sample(int plane, int cx, int cy) {
-    const uint32_t h = mix(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy),
-                           2 + static_cast<uint32_t>(plane));
+int16_t chroma_sample(int plane, int cx, int cy)
+{
+    const uint32_t h =
+        mix(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy), 2 + static_cast<uint32_t>(plane));
     return static_cast<int16_t>(static_cast<int>(h % 321) - 160);
 }
 
-void fill_mcu(int16_t* mcu, const Layout& layout, int mx, int my, bool with_chroma) {
+void fill_mcu(int16_t* mcu, const Layout& layout, int mx, int my, bool with_chroma)
+{
     const int b = layout.block;
     const int luma_blocks = layout.luma_cols * layout.luma_rows;
     const int blocks = luma_blocks + (with_chroma ? 2 : 0);
@@ -88,7 +108,8 @@ void fill_mcu(int16_t* mcu, const Layout& layout, int mx, int my, bool with_chro
     }
 }
 
-int decode_picture(TestPicture& picture, const Layout& layout, WindowHandle window, int max_mcus) {
+int decode_picture(TestPicture& picture, const Layout& layout, WindowHandle window, int max_mcus)
+{
     DecoderState& state = picture.state();
     const bool with_chroma = layout.colour() && !state.gray_output;
     const int luma_blocks = layout.luma_cols * layout.luma_rows;
@@ -106,7 +127,8 @@ int decode_picture(TestPicture& picture, const Layout& layout, WindowHandle wind
     return delivered;
 }
 
-int count_differences(TestPicture& picture, const Layout& layout, std::string& first_difference) {
+int count_differences(TestPicture& picture, const Layout& layout, std::string& first_difference)
+{
     const DecoderState& state = picture.state();
     int differences = 0;
     for (int py = 0; py < state.out_height; ++py) {

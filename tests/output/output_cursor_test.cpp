@@ -16,7 +16,8 @@ struct ProgressCall {
 
 std::vector<ProgressCall> progress_calls;
 
-void record_progress(WindowHandle window, int32_t y, int32_t height) {
+void record_progress(WindowHandle window, int32_t y, int32_t height)
+{
     progress_calls.push_back({window, y, height});
 }
 
@@ -29,7 +30,8 @@ struct CursorCase {
     int32_t final_y;
 };
 
-TEST(OutputCursor, WalksThePictureAndEndsAfterItsLastRow) {
+TEST(OutputCursor, WalksThePictureAndEndsAfterItsLastRow)
+{
     const CursorCase cases[] = {
         {"one pixel tall", GRAY, {8, 1, 8, 8, -7}, 1, {}, -15},
         {"gray 9 wide", GRAY, {9, 8, 16, 8, 0}, 2, {}, -8},
@@ -70,7 +72,8 @@ TEST(OutputCursor, WalksThePictureAndEndsAfterItsLastRow) {
     }
 }
 
-TEST(OutputCursor, OnePixelTallPictureGetsTheTopRowOfEachBlock) {
+TEST(OutputCursor, OnePixelTallPictureGetsTheTopRowOfEachBlock)
+{
     TestPicture picture({9, 1, 16, 8, -7});
     EXPECT_EQ(decode_picture(picture, GRAY), 2);
     for (int x = 0; x < 9; ++x) {
@@ -78,13 +81,15 @@ TEST(OutputCursor, OnePixelTallPictureGetsTheTopRowOfEachBlock) {
     }
 }
 
-TEST(OutputCursor, StepsWithoutAProgressHook) {
+TEST(OutputCursor, StepsWithoutAProgressHook)
+{
     TestPicture picture({8, 16, 8, 16, 8});
     EXPECT_EQ(decode_picture(picture, GRAY), 2);
     EXPECT_TRUE(picture.state().image_done);
 }
 
-TEST(OutputCursor, StepsFromExtremeCursorValuesWithoutOverflow) {
+TEST(OutputCursor, StepsFromExtremeCursorValuesWithoutOverflow)
+{
     struct Case {
         int32_t x, y;
         int32_t next_x, next_y;

@@ -1,13 +1,14 @@
 #include "test_picture.h"
 
-OutputGeometry geometry_for(uint16_t width, uint16_t height, int32_t mcu_width,
-                            int32_t mcu_height) {
+OutputGeometry geometry_for(uint16_t width, uint16_t height, int32_t mcu_width, int32_t mcu_height)
+{
     const int32_t grid_width = (width + mcu_width - 1) / mcu_width * mcu_width;
     const int32_t grid_height = (height + mcu_height - 1) / mcu_height * mcu_height;
     return {width, height, grid_width, grid_height, height - mcu_height};
 }
 
-void fill_colour_index_table(DecoderState& state) {
+void fill_colour_index_table(DecoderState& state)
+{
     for (int v = 0; v < 256; ++v) {
         state.colour_index_table[v] = static_cast<uint16_t>(5 * v / 256);
         state.colour_index_table[256 + v] = static_cast<uint16_t>(5 * (v / 32));
@@ -16,7 +17,8 @@ void fill_colour_index_table(DecoderState& state) {
 }
 
 TestPicture::TestPicture(const OutputGeometry& geometry)
-    : state_(std::make_unique<DecoderState>()) {
+    : state_(std::make_unique<DecoderState>())
+{
     DecoderState& s = *state_;
     s.out_width = geometry.out_width;
     s.out_height = geometry.out_height;
@@ -29,11 +31,13 @@ TestPicture::TestPicture(const OutputGeometry& geometry)
     memory_.assign(GUARD + size_t{s.row_stride} * s.out_height + GUARD, UNTOUCHED);
 }
 
-uint8_t TestPicture::pixel(int x, int dib_row) const {
+uint8_t TestPicture::pixel(int x, int dib_row) const
+{
     return memory_[GUARD + static_cast<size_t>(dib_row) * state_->row_stride + x];
 }
 
-bool TestPicture::outside_untouched() const {
+bool TestPicture::outside_untouched() const
+{
     const DecoderState& s = *state_;
     for (size_t i = 0; i < memory_.size(); ++i) {
         const bool in_bits = i >= GUARD && i < memory_.size() - GUARD;
@@ -45,7 +49,8 @@ bool TestPicture::outside_untouched() const {
     return true;
 }
 
-int TestPicture::written_count() const {
+int TestPicture::written_count() const
+{
     int count = 0;
     for (int row = 0; row < state_->out_height; ++row) {
         for (int x = 0; x < state_->out_width; ++x) {

@@ -22,8 +22,7 @@ struct OutputGeometry {
 
 // The geometry of a picture whose grid is the picture rounded up to whole
 // MCUs of mcu_width x mcu_height, with the cursor on its top MCU row.
-OutputGeometry geometry_for(uint16_t width, uint16_t height, int32_t mcu_width,
-                            int32_t mcu_height);
+OutputGeometry geometry_for(uint16_t width, uint16_t height, int32_t mcu_width, int32_t mcu_height);
 
 // The standard colour_index_table: blue part floor(5v / 256), green part
 // 5 * floor(v / 32), red part 40 * floor(3v / 128).

@@ -65,20 +65,29 @@ void PrintTo(const TitleCase& c, std::ostream* out)
 }
 
 const TitleCase TITLE_CASES[] = {
-    {"colour", "/pics/HOUSE.JPG", {.width = 640, .height = 480, .image_type = IMAGE_422},
+    {"colour",
+     "/pics/HOUSE.JPG",
+     {.width = 640, .height = 480, .image_type = IMAGE_422},
      "Orvane 1.1 <HOUSE.JPG 640x480 422>"},
     {"half size",
      "/pics/HOUSE.JPG",
      {.width = 320, .height = 240, .image_type = IMAGE_422, .resolved_mode = SIZE_HALF},
      "Orvane 1.1 <HOUSE.JPG 320x240 422> shrinked 2x"},
-    {"gray", "/pics/GRAY.JPG", {.width = 320, .height = 200, .image_type = IMAGE_GRAY},
+    {"gray",
+     "/pics/GRAY.JPG",
+     {.width = 320, .height = 200, .image_type = IMAGE_GRAY},
      "Orvane 1.1 <GRAY.JPG 320x200  Y >"},
-    {"no extension", "/pics/SCAN", {.width = 640, .height = 480, .image_type = IMAGE_444},
+    {"no extension",
+     "/pics/SCAN",
+     {.width = 640, .height = 480, .image_type = IMAGE_444},
      "Orvane 1.1 <SCAN 640x480 444>"},
-    {"long name", "/home/anna/Bilder/sommer-ferien-2019.jpeg",
+    {"long name",
+     "/home/anna/Bilder/sommer-ferien-2019.jpeg",
      {.width = 1024, .height = 683, .image_type = IMAGE_411},
      "Orvane 1.1 <sommer-f.jpe 1024x683 411>"},
-    {"widest picture", "/p/a.jpg", {.width = 65535, .height = 1, .image_type = IMAGE_411},
+    {"widest picture",
+     "/p/a.jpg",
+     {.width = 65535, .height = 1, .image_type = IMAGE_411},
      "Orvane 1.1 <a.jpg 65535x1 411>"},
 };
 
@@ -138,7 +147,11 @@ const SizeChoiceCase SIZE_CHOICE_CASES[] = {
     {"half", {CMD_HALF_SIZE}, SIZE_HALF, true, false, false},
     {"full", {CMD_FULL_SIZE}, SIZE_FULL, false, true, false},
     {"half then auto ignores half", {CMD_HALF_SIZE, CMD_AUTO_SIZE}, SIZE_AUTO, false, false, true},
-    {"half, auto, full", {CMD_HALF_SIZE, CMD_AUTO_SIZE, CMD_FULL_SIZE}, SIZE_FULL, false, true,
+    {"half, auto, full",
+     {CMD_HALF_SIZE, CMD_AUTO_SIZE, CMD_FULL_SIZE},
+     SIZE_FULL,
+     false,
+     true,
      false},
     {"half twice", {CMD_HALF_SIZE, CMD_HALF_SIZE}, SIZE_HALF, true, false, false},
     {"full then half", {CMD_FULL_SIZE, CMD_HALF_SIZE}, SIZE_HALF, true, false, false},
@@ -402,10 +415,8 @@ void PrintTo(const AboutCase& c, std::ostream* out)
 }
 
 const AboutCase ABOUT_CASES[] = {
-    {"init", WM_INITDIALOG, 0, 1, false},
-    {"ok", WM_COMMAND, IDOK, 1, true},
-    {"cancel", WM_COMMAND, IDCANCEL, 1, true},
-    {"other control", WM_COMMAND, 7, 0, false},
+    {"init", WM_INITDIALOG, 0, 1, false},      {"ok", WM_COMMAND, IDOK, 1, true},
+    {"cancel", WM_COMMAND, IDCANCEL, 1, true}, {"other control", WM_COMMAND, 7, 0, false},
     {"other message", WM_PAINT, 0, 0, false},
 };
 

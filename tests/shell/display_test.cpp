@@ -107,8 +107,8 @@ void expect_mapped(const Rect& update, int32_t picture_width, int32_t picture_he
         for (int32_t x = 0; x < platform.client_width; ++x) {
             int32_t column = x + shell.scroll_x;
             int32_t row = y + shell.scroll_y;
-            bool updated = x >= update.left && x < update.right && y >= update.top &&
-                           y < update.bottom;
+            bool updated =
+                x >= update.left && x < update.right && y >= update.top && y < update.bottom;
             bool inside = column < picture_width && row < picture_height;
             uint32_t expected = !updated ? UNPAINTED
                                 : inside ? scripted_colour(column, row)

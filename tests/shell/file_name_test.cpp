@@ -29,8 +29,12 @@ const SplitCase SPLIT_CASES[] = {
     {"long name and extension cut", "/home/user/sommer-ferien-2019.jpeg", "sommer-f", ".jpe"},
     {"name of a dot file", "/home/user/.hidden", "", ".hid"},
     {"blanks kept", "/home/user/My Holiday.jpg", "My Holid", ".jpg"},
-    {"two-byte characters count once", "/tmp/\xC3\x84rger \xC3\xBC" "ber.jpg",
-     "\xC3\x84rger \xC3\xBC" "b", ".jpg"},
+    {"two-byte characters count once",
+     "/tmp/\xC3\x84rger \xC3\xBC"
+     "ber.jpg",
+     "\xC3\x84rger \xC3\xBC"
+     "b",
+     ".jpg"},
     {"three-byte characters count once",
      "/tmp/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE5\x86\x99\xE7\x9C\x9F\xE3\x81"
      "\xA7\xE3\x81\x99\xE3\x82\x88.\xE5\x86\x99\xE7\x9C\x9F\xE3\x81\xA7\xE3\x81\x99",

@@ -74,11 +74,8 @@ TEST_F(ProgressTest, SixteenRowBandsShowAFigureEveryFourRows)
     start();
     open("/pics/P.JPG", {.width = 64, .height = 256, .image_type = IMAGE_411, .band = 16});
     std::vector<std::string> expected = {
-        "Orvane 1.1 <P.JPG 25%>",
-        "Orvane 1.1 <P.JPG 50%>",
-        "Orvane 1.1 <P.JPG 75%>",
-        "Orvane 1.1 <P.JPG 100%>",
-        "Orvane 1.1 <P.JPG 64x256 411>",
+        "Orvane 1.1 <P.JPG 25%>",  "Orvane 1.1 <P.JPG 50%>",        "Orvane 1.1 <P.JPG 75%>",
+        "Orvane 1.1 <P.JPG 100%>", "Orvane 1.1 <P.JPG 64x256 411>",
     };
     EXPECT_EQ(platform.titles, expected);
 }

@@ -23,8 +23,8 @@
 
 #include <cstdlib>
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "image/image_buffer.h"
@@ -298,7 +298,8 @@ TEST_F(QtWindowTest, DroppedFileIsShown)
     run_viewer(first.path(), [&](MainWindow* window) {
         drop_urls(window, {QUrl::fromLocalFile(QFile::decodeName(second_path.c_str())),
                            QUrl::fromLocalFile(QFile::decodeName(first.path().c_str()))});
-        EXPECT_EQ(window->windowTitle().toStdString(), "Orvane 1.1 <dr\xC3\xB6p t\xC3\xA9.jpg 80x40 444>");
+        EXPECT_EQ(window->windowTitle().toStdString(),
+                  "Orvane 1.1 <dr\xC3\xB6p t\xC3\xA9.jpg 80x40 444>");
         EXPECT_EQ(window->client->size(), QSize(80, 40));
     });
     QFile::remove(QFile::decodeName(second_path.c_str()));

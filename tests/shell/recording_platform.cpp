@@ -62,8 +62,7 @@ void layout()
         p.sizes_sent.emplace_back(width, height);
         invalidate_rect(p.window, true);
         sizing = true;
-        send_message(p.window, WM_SIZE, SIZE_RESTORED,
-                     static_cast<intptr_t>(width | height << 16));
+        send_message(p.window, WM_SIZE, SIZE_RESTORED, static_cast<intptr_t>(width | height << 16));
         sizing = false;
     } while (layout_again);
 }
@@ -83,10 +82,13 @@ void reset_platform()
 void paint(const Rect& update, bool erase)
 {
     if (erase) {
-        for (int32_t y = std::max(update.top, 0); y < std::min(update.bottom, platform.client_height); ++y) {
-            for (int32_t x = std::max(update.left, 0); x < std::min(update.right, platform.client_width); ++x)
-                platform.pixels[static_cast<size_t>(y) * static_cast<size_t>(platform.client_width) +
-                                static_cast<size_t>(x)] = BACKGROUND;
+        for (int32_t y = std::max(update.top, 0);
+             y < std::min(update.bottom, platform.client_height); ++y) {
+            for (int32_t x = std::max(update.left, 0);
+                 x < std::min(update.right, platform.client_width); ++x)
+                platform
+                    .pixels[static_cast<size_t>(y) * static_cast<size_t>(platform.client_width) +
+                            static_cast<size_t>(x)] = BACKGROUND;
         }
     }
     paint_update = update;

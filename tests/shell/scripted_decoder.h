@@ -15,7 +15,7 @@ struct ScriptedDecode {
     int32_t height = 16;
     uint8_t image_type = IMAGE_GRAY;
     uint8_t resolved_mode = SIZE_FULL;
-    int32_t band = 8;           // output rows per MCU row
+    int32_t band = 8;             // output rows per MCU row
     const char* error = nullptr;  // fails with this text after the last row
 };
 

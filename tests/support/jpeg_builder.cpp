@@ -2,13 +2,11 @@
 
 #include <stdexcept>
 
-const HuffmanCodes luminance_dc = {
-    {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+const HuffmanCodes luminance_dc = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+                                   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
 
-const HuffmanCodes chrominance_dc = {
-    {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+const HuffmanCodes chrominance_dc = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+                                     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
 
 const HuffmanCodes luminance_ac = {
     {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
@@ -89,8 +87,11 @@ JpegBuilder& JpegBuilder::standard_tables()
 JpegBuilder& JpegBuilder::sof0(uint16_t width, uint16_t height,
                                std::initializer_list<FrameComponent> comps)
 {
-    Bytes payload{8, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
-                  static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
+    Bytes payload{8,
+                  static_cast<uint8_t>(height >> 8),
+                  static_cast<uint8_t>(height),
+                  static_cast<uint8_t>(width >> 8),
+                  static_cast<uint8_t>(width),
                   static_cast<uint8_t>(comps.size())};
     for (const FrameComponent& c : comps) {
         payload.push_back(c.id);
@@ -161,8 +162,8 @@ void BitWriter::magnitude(int16_t value, uint8_t size)
 {
     if (size == 0)
         return;
-    uint32_t bits = value >= 0 ? static_cast<uint32_t>(value)
-                               : static_cast<uint32_t>(value + (1 << size) - 1);
+    uint32_t bits =
+        value >= 0 ? static_cast<uint32_t>(value) : static_cast<uint32_t>(value + (1 << size) - 1);
     put(bits, size);
 }
 

@@ -10,7 +10,8 @@
 TempFile::TempFile(const std::vector<uint8_t>& contents, const std::string& suffix)
 {
     const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir != nullptr ? dir : "/tmp") + "/orvane-test-XXXXXX" + suffix;
+    std::string pattern =
+        std::string(dir != nullptr ? dir : "/tmp") + "/orvane-test-XXXXXX" + suffix;
     int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
     if (fd < 0)
         throw std::runtime_error("cannot create a temporary file");

@@ -73,7 +73,8 @@ TEST_F(ConvertCli, UsageErrorsExitWith2AndWriteNothing)
         {{}, "orvane-convert: no input file\n"},
         {{input}, "orvane-convert: no output file\n"},
         {{input, output, "extra"}, "orvane-convert: unexpected argument 'extra'\n"},
-        {{"--size=big", input, output}, "orvane-convert: unknown size 'big' (auto, full or half)\n"},
+        {{"--size=big", input, output},
+         "orvane-convert: unknown size 'big' (auto, full or half)\n"},
         {{"--size", input, output}, "orvane-convert: unknown option '--size'\n"},
         {{"-g", input, output}, "orvane-convert: unknown option '-g'\n"},
     };
@@ -90,7 +91,8 @@ TEST_F(ConvertCli, UsageErrorsExitWith2AndWriteNothing)
 TEST_F(ConvertCli, WritesTheBmpInPlaceWithOrdinaryPermissions)
 {
     std::string output = path("picture.bmp");
-    ProgramResult result = run_program(CONVERTER, {"--size=half", "--gray", fixture("422_33x17"), output});
+    ProgramResult result =
+        run_program(CONVERTER, {"--size=half", "--gray", fixture("422_33x17"), output});
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
@@ -175,8 +177,8 @@ TEST_F(ConvertCli, WriteFailuresExitWith1AndLeaveNoTemporaryFile)
         std::string output;
         std::string message;
     } cases[] = {
-        {path("absent/out.bmp"),
-         "orvane-convert: cannot write " + path("absent/out.bmp") + ": No such file or directory\n"},
+        {path("absent/out.bmp"), "orvane-convert: cannot write " + path("absent/out.bmp") +
+                                     ": No such file or directory\n"},
         {path("taken"), "orvane-convert: cannot write " + path("taken") + ": Is a directory\n"},
     };
     for (const auto& c : cases) {

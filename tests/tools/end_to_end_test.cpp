@@ -50,7 +50,7 @@ struct Case {
     const char* fixture;
     uint8_t gray_only;
     uint8_t size_mode;
-    int width;   // of the output
+    int width;  // of the output
     int height;
     uint64_t digest;
 };
@@ -102,7 +102,9 @@ const Case CASES[] = {
 
 std::string describe(const Case& c)
 {
-    const char* size = c.size_mode == SIZE_FULL ? "full" : c.size_mode == SIZE_HALF ? "half" : "auto";
+    const char* size = c.size_mode == SIZE_FULL   ? "full"
+                       : c.size_mode == SIZE_HALF ? "half"
+                                                  : "auto";
     return std::string(c.fixture) + (c.gray_only ? " gray " : " ") + size;
 }
 

@@ -23,12 +23,12 @@ std::vector<Block> dequantised_blocks(int count, uint32_t seed);
 
 // Largest, mean and root mean square of a run of errors.
 struct ErrorStatistics {
-  double largest = 0;
-  double sum = 0;
-  double sum_of_squares = 0;
-  long count = 0;
+    double largest = 0;
+    double sum = 0;
+    double sum_of_squares = 0;
+    long count = 0;
 
-  void add(double error);
-  double mean() const;
-  double root_mean_square() const;
+    void add(double error);
+    double mean() const;
+    double root_mean_square() const;
 };
