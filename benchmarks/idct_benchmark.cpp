@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "decoder/idct.h"
+#include "transform/idct.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "decoder/bit_window.h"
 
 #include "decoder/error_report.h"
-#include "decoder/idct.h"
 #include "decoder/input_buffer.h"
 #include "decoder/zigzag.h"
+#include "transform/idct.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/memory.h"
+#include "memory/memory.h"
 
 enum ImageType : uint8_t {
     IMAGE_GRAY = 0,

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "decoder/decoder.h"
-#include "platform/memory.h"
+#include "memory/memory.h"
 #include "shell/about_box.h"
 #include "shell/display.h"
 #include "shell/file_name.h"

@@ -4,7 +4,7 @@
 
 #include "image/dib_header.h"
 #include "image/image_buffer.h"
-#include "platform/memory.h"
+#include "memory/memory.h"
 #include "shell/shell_state.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/memory.h"
+#include "memory/memory.h"
 
 constexpr uint32_t BMP_FILE_HEADER_SIZE = 14;
 

@@ -2,7 +2,7 @@
 // under the target's name.
 #pragma once
 
-#include "platform/memory.h"
+#include "memory/memory.h"
 
 // Writes the BMP of `dib` to a temporary file beside `path` and renames it to
 // `path` once complete; the temporary file is removed after any failure and

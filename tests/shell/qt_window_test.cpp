@@ -28,7 +28,7 @@
 #include <string>
 
 #include "image/image_buffer.h"
-#include "platform/memory.h"
+#include "memory/memory.h"
 #include "platform/qt/qt_window.h"
 #include "shell/shell_state.h"
 #include "shell/win_main.h"

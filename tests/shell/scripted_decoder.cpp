@@ -4,7 +4,7 @@
 
 #include "decoder/decoder.h"
 #include "image/image_buffer.h"
-#include "platform/memory.h"
+#include "memory/memory.h"
 
 std::deque<ScriptedDecode> scripted_decodes;
 std::vector<DecodeRequest> decode_requests;

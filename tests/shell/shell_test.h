@@ -7,7 +7,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/memory.h"
+#include "memory/memory.h"
 #include "shell/shell_state.h"
 #include "shell/win_main.h"
 #include "tests/shell/recording_platform.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dct_reference.h"
-#include "decoder/idct.h"
+#include "transform/idct.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "decoder/idct.h"
-#include "decoder/idct_tables.h"
+#include "transform/idct.h"
+#include "transform/idct_tables.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // an N x N problem splits by row and column parity into four N/2 x N/2
 // problems, down to 2 x 2. Every product with a constant goes through a table
 // pair and rounds on its own; all sums wrap in 16 bits.
-#include "decoder/idct.h"
+#include "transform/idct.h"
 
 #include <cstring>
 
-#include "decoder/idct_tables.h"
+#include "transform/idct_tables.h"
 
 namespace {
 

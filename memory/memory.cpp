@@ -1,4 +1,4 @@
-#include "platform/memory.h"
+#include "memory/memory.h"
 
 #include <cstdlib>
 #include <cstring>
