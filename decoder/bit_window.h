@@ -8,6 +8,7 @@
 #include <bit>
 
 #include "decoder/decoder_state.h"
+#include "decoder/marker_codes.h"
 
 class BitWindow {
 public:
@@ -34,7 +35,7 @@ public:
     // Makes at least `wanted` bits available if plain data bytes allow.
     int fill(int wanted)
     {
-        while (count_ < wanted && next_ < state_.input_end && *next_ != 0xFF)
+        while (count_ < wanted && next_ < state_.input_end && *next_ != MARKER_PREFIX)
             append(*next_++, 8);
         return count_;
     }

@@ -4,6 +4,7 @@
 
 #include "decoder/error_report.h"
 #include "decoder/input_buffer.h"
+#include "decoder/marker_codes.h"
 #include "decoder/zigzag.h"
 #include "transform/idct.h"
 
@@ -26,13 +27,13 @@ bool advance_byte(DecoderState& state)
 // DNL is not supported and counts as such a marker.
 int check_current_byte(DecoderState& state)
 {
-    if (*state.input_pos != 0xFF)
+    if (*state.input_pos != MARKER_PREFIX)
         return 0;
     if (!advance_byte(state))
         return 0;
     uint8_t code = *state.input_pos;
-    if (code == 0x00) {
-        *state.input_pos = 0xFF;
+    if (code == STUFFED_ZERO) {
+        *state.input_pos = MARKER_PREFIX;
         return 0;
     }
     report_misplaced_marker(state, code);
@@ -198,7 +199,7 @@ void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index)
     for (int i = 1; i < BLOCK_VALUES; ++i)
         block[i] = 0;
     bool any_ac = false;
-    const HuffmanTable& ac_table = state.huffman_tables[4 + scan.ac_table];
+    const HuffmanTable& ac_table = state.huffman_tables[AC_TABLE_BASE + scan.ac_table];
     for (int k = 1; k < 64;) {
         uint8_t rs = decode_symbol(state, bits, ac_table);
         uint8_t run = rs >> 4;

@@ -4,6 +4,7 @@
 #include "decoder/decoder.h"
 #include "decoder/error_report.h"
 #include "decoder/input_buffer.h"
+#include "decoder/marker_codes.h"
 #include "decoder/segment_parsers.h"
 #include "image/image_buffer.h"
 #include "output/pixel_output.h"
@@ -53,20 +54,20 @@ void request_decode_stop(DecoderState& state)
 int16_t decode_stream(DecoderState& state)
 {
     state.image_done = 0;
-    if (next_marker(state) != 0xD8) {
+    if (next_marker(state) != SOI) {
         report_not_jpeg(state);
         return -1;
     }
     state.restart_interval = 0;
     for (;;) {
         uint8_t code = next_marker(state);
-        if (code == 0x00)
+        if (code == NO_MARKER)
             return -1;
-        if (code == 0xD9)
+        if (code == EOI)
             return 0;
-        if (code == 0xC0)
+        if (code == SOF0)
             return decode_frame(state);
-        if (code == 0xC8)
+        if (code == JPG)
             continue;
         // Table and auxiliary segments; dispatch_marker refuses the rest.
         if (dispatch_marker(state, code) != 0)
@@ -78,11 +79,11 @@ static int16_t decode_frame_segments(DecoderState& state)
 {
     for (;;) {
         uint8_t code = next_marker(state);
-        if (code == 0x00)
+        if (code == NO_MARKER)
             return -1;
-        if (code == 0xD9)
+        if (code == EOI)
             return 0;
-        if (code == 0xDA) {
+        if (code == SOS) {
             if (decode_scan(state) != 0)
                 return -1;
             continue;
@@ -106,18 +107,18 @@ int16_t decode_frame(DecoderState& state)
 
 int16_t dispatch_marker(DecoderState& state, uint8_t code)
 {
-    if (code >= 0xE0 && code <= 0xEF)
+    if (code >= APP0 && code <= APP15)
         return skip_app_segment(state) != 0 ? -1 : 0;
     switch (code) {
-    case 0xC4:
+    case DHT:
         return parse_huffman_tables(state) != 0 ? -1 : 0;
-    case 0xCC:
+    case DAC:
         return 0;
-    case 0xDB:
+    case DQT:
         return parse_quant_tables(state) != 0 ? -1 : 0;
-    case 0xDD:
+    case DRI:
         return parse_restart_interval(state) != 0 ? -1 : 0;
-    case 0xFE:
+    case COM:
         return skip_comment(state) != 0 ? -1 : 0;
     default:
         report_misplaced_marker(state, code);
@@ -129,9 +130,9 @@ int16_t dispatch_marker(DecoderState& state, uint8_t code)
 // checks that it is RST((index - 1) mod 8).
 static int16_t expect_restart_marker(DecoderState& state, uint32_t index)
 {
-    uint8_t expected = static_cast<uint8_t>(0xD0 + (index - 1) % 8);
+    uint8_t expected = static_cast<uint8_t>(RST0 + (index - 1) % RESTART_MARKERS);
     uint8_t code = next_marker(state);
-    if (code == 0)
+    if (code == NO_MARKER)
         return -1;
     if (code != expected) {
         report_rst_mismatch(state, code, expected);

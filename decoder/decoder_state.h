@@ -46,8 +46,12 @@ struct ScanComponent {
     uint8_t selector;
     uint8_t component;  // index into DecoderState::components
     uint8_t dc_table;   // Huffman id dc_table
-    uint8_t ac_table;   // Huffman id ac_table + 4
+    uint8_t ac_table;   // Huffman id AC_TABLE_BASE + ac_table
 };
+
+// Huffman tables by id: the four DC destinations, then the four AC ones.
+constexpr uint8_t AC_TABLE_BASE = 4;
+constexpr int HUFFMAN_TABLE_IDS = 2 * AC_TABLE_BASE;
 
 // Quantisation values in natural (row-major) order.
 struct QuantTable {
@@ -119,7 +123,7 @@ struct DecoderState {
 
     // Tables.
     QuantTable quant_tables[4] = {};
-    HuffmanTable huffman_tables[8];
+    HuffmanTable huffman_tables[HUFFMAN_TABLE_IDS];
     uint16_t code_counts[16] = {};
 
     // Scan.

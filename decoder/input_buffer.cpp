@@ -1,6 +1,7 @@
 #include "decoder/input_buffer.h"
 
 #include "decoder/error_report.h"
+#include "decoder/marker_codes.h"
 
 int16_t alloc_input_buffer(DecoderState& state)
 {
@@ -93,17 +94,17 @@ uint8_t next_marker(DecoderState& state)
         uint8_t byte = 0;
         do {
             if (!take_byte(state, byte))
-                return 0;
-        } while (byte != 0xFF);
+                return NO_MARKER;
+        } while (byte != MARKER_PREFIX);
         do {
             if (!take_byte(state, byte))
-                return 0;
-        } while (byte == 0xFF);
+                return NO_MARKER;
+        } while (byte == MARKER_PREFIX);
         // EOI as the file's last byte still counts as a marker, although the
         // refill has already reported the end of the file.
-        if (state.input_pos == state.input_end && refill_input(state) != 0 && byte != 0xD9)
-            return 0;
-        if (byte != 0x00)
+        if (state.input_pos == state.input_end && refill_input(state) != 0 && byte != EOI)
+            return NO_MARKER;
+        if (byte != STUFFED_ZERO)
             return byte;
     }
 }

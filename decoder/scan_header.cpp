@@ -51,7 +51,7 @@ int16_t parse_scan_header(DecoderState& state)
         read_nibbles(state, sc.dc_table, sc.ac_table);
         blocks += state.components[component].blocks;
         if (sc.dc_table > 3 || sc.ac_table > 3 || !table_defined(state, sc.dc_table) ||
-            !table_defined(state, 4u + sc.ac_table) || blocks > state.blocks_per_mcu) {
+            !table_defined(state, AC_TABLE_BASE + sc.ac_table) || blocks > state.blocks_per_mcu) {
             state.scan_component_count = 0;
             report_bad_scan_component(state);
             return -1;

@@ -38,7 +38,8 @@ int16_t parse_quant_tables(DecoderState& state)
 }
 
 // Huffman tables (T.81 B.2.4.2). The table byte holds the class (0 DC, 1 AC)
-// and the destination (0 to 3); DC tables take ids 0 to 3, AC tables 4 to 7.
+// and the destination (0 to 3); DC tables take ids 0 to 3, AC tables
+// AC_TABLE_BASE on.
 int16_t parse_huffman_tables(DecoderState& state)
 {
     uint16_t length = read_word(state);
@@ -49,11 +50,14 @@ int16_t parse_huffman_tables(DecoderState& state)
         uint8_t table_byte = read_byte(state);
         if (state.error_flag)
             return -1;
-        if (table_byte >> 4 > 1 || (table_byte & 0x0F) > 3) {
+        uint8_t table_class = table_byte >> 4;
+        uint8_t destination = table_byte & 0x0F;
+        if (table_class > 1 || destination > 3) {
             report_bad_table(state);
             return -1;
         }
-        uint8_t id = table_byte >= 16 ? static_cast<uint8_t>(table_byte - 12) : table_byte;
+        uint8_t id =
+            table_class == 0 ? destination : static_cast<uint8_t>(AC_TABLE_BASE + destination);
 
         uint16_t total = 0;
         for (uint16_t& count : state.code_counts) {

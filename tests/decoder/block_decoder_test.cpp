@@ -28,7 +28,7 @@ protected:
     {
         s.file_name = "b.jpg";
         define(s, 0, luminance_dc);
-        define(s, 4, luminance_ac);
+        define(s, AC_TABLE_BASE, luminance_ac);
         s.component_count = 1;
         s.components[0] = {1, 1, 1, 0, 1, 1};
         s.scan_component_count = 1;
@@ -138,7 +138,7 @@ TEST_F(BlockDecoder, EverySymbolOfSizeZeroEndsTheBlock)
     HuffmanCodes ac{{0, 0, 0, 16},
                     {0x01, 0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0,
                      0xC0, 0xD0, 0xE0}};
-    define(s, 5, ac);
+    define(s, AC_TABLE_BASE + 1, ac);
     s.scan_components[0].ac_table = 1;
     for (uint8_t end = 0x00; end <= 0xE0; end = static_cast<uint8_t>(end + 0x10)) {
         BitWriter bits;
@@ -240,7 +240,7 @@ protected:
         BlockDecoder::SetUp();
         s.components[0].decode = 0;
         define(s, 1, HuffmanCodes{{2}, {0, 7}});
-        define(s, 5, HuffmanCodes{{2}, {0x00, 0x01}});
+        define(s, AC_TABLE_BASE + 1, HuffmanCodes{{2}, {0x00, 0x01}});
         s.scan_components[0] = {1, 0, 1, 1};
     }
 };
