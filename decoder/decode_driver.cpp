@@ -38,8 +38,10 @@ GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* fil
             report_not_jpeg(state);
         }
     }
-    if (state.stop_requested)
+    if (state.stop_requested) {
         state.error_text[0] = '\0';
+        state.error_kind = DecodeError::NONE;
+    }
     global_free(state.dib_handle);
     state.dib_handle = nullptr;
     return nullptr;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "decoder/decode_error.h"
 #include "memory/memory.h"
 
 enum ImageType : uint8_t {
@@ -97,6 +98,7 @@ struct DecoderState {
     // Status.
     int16_t error_flag = 0;
     char error_text[ERROR_TEXT_SIZE] = {};
+    DecodeError error_kind = DecodeError::NONE;  // the report whose text is in error_text
     uint8_t image_done = 0;
 
     // Buffered input.

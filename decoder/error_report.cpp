@@ -1,64 +1,101 @@
 #include "decoder/error_report.h"
 
 #include <cstdarg>
+#include <cstddef>
+#include <cstdio>
 
 namespace {
 
-// Every message is formatted whole; snprintf cuts one that would not fit
-// rather than writing past the buffer.
-void report(DecoderState& state, const char* format, ...)
+struct ErrorFormat {
+    DecodeError kind;
+    const char* format;
+};
+
+// The message of each kind of failure, in the order of DecodeError.
+constexpr ErrorFormat ERROR_FORMATS[] = {
+    {DecodeError::NONE, ""},
+    {DecodeError::RST_MISMATCH, "%s: RST %2x expected. Got %2x instead!\n"},
+    {DecodeError::MISPLACED_MARKER, "%s: Marker %2x shouldn't be here!\n"},
+    {DecodeError::NOT_JPEG, "%s doesn't look like a JPEG...\n"},
+    {DecodeError::CANNOT_OPEN, "Can't open %s...\n"},
+    {DecodeError::UNEXPECTED_EOF, "Unexpected EOF %s...\n"},
+    {DecodeError::OUT_OF_MEMORY, "out of memory...\n"},
+    {DecodeError::BAD_VIDEO_FORMAT, "%s has a funny video format...\n"},
+    {DecodeError::BAD_SCAN_COMPONENT, "%s has a funny scan component...\n"},
+    {DecodeError::BAD_TABLE, "%s has a funny table...\n"},
+};
+
+constexpr bool formats_in_enum_order()
 {
-    state.error_flag = -1;
+    size_t index = 0;
+    for (const ErrorFormat& entry : ERROR_FORMATS)
+        if (static_cast<size_t>(entry.kind) != index++)
+            return false;
+    return index == static_cast<size_t>(DecodeError::BAD_TABLE) + 1;
+}
+static_assert(formats_in_enum_order());
+
+// Every message is formatted whole; vsnprintf cuts one that would not fit
+// rather than writing past the buffer.
+void format_text(char (&text)[ERROR_TEXT_SIZE], const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    std::vsnprintf(state.error_text, sizeof state.error_text, format, args);
+    std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+}
+
+template <typename... Args>
+void report(DecoderState& state, DecodeError kind, Args... args)
+{
+    state.error_flag = -1;
+    state.error_kind = kind;
+    format_text(state.error_text, ERROR_FORMATS[static_cast<size_t>(kind)].format, args...);
 }
 
 }  // namespace
 
 void report_rst_mismatch(DecoderState& state, uint8_t got, uint8_t expected)
 {
-    report(state, "%s: RST %2x expected. Got %2x instead!\n", state.file_name, unsigned{expected},
-           unsigned{got});
+    report(state, DecodeError::RST_MISMATCH, state.file_name, unsigned{expected}, unsigned{got});
 }
 
 void report_misplaced_marker(DecoderState& state, uint8_t code)
 {
-    report(state, "%s: Marker %2x shouldn't be here!\n", state.file_name, unsigned{code});
+    report(state, DecodeError::MISPLACED_MARKER, state.file_name, unsigned{code});
 }
 
 void report_not_jpeg(DecoderState& state)
 {
-    report(state, "%s doesn't look like a JPEG...\n", state.file_name);
+    report(state, DecodeError::NOT_JPEG, state.file_name);
 }
 
 void report_cannot_open(DecoderState& state)
 {
-    report(state, "Can't open %s...\n", state.file_name);
+    report(state, DecodeError::CANNOT_OPEN, state.file_name);
 }
 
 void report_unexpected_eof(DecoderState& state)
 {
-    report(state, "Unexpected EOF %s...\n", state.file_name);
+    report(state, DecodeError::UNEXPECTED_EOF, state.file_name);
 }
 
 void report_out_of_memory(DecoderState& state)
 {
-    report(state, "out of memory...\n");
+    report(state, DecodeError::OUT_OF_MEMORY);
 }
 
 void report_bad_video_format(DecoderState& state)
 {
-    report(state, "%s has a funny video format...\n", state.file_name);
+    report(state, DecodeError::BAD_VIDEO_FORMAT, state.file_name);
 }
 
 void report_bad_scan_component(DecoderState& state)
 {
-    report(state, "%s has a funny scan component...\n", state.file_name);
+    report(state, DecodeError::BAD_SCAN_COMPONENT, state.file_name);
 }
 
 void report_bad_table(DecoderState& state)
 {
-    report(state, "%s has a funny table...\n", state.file_name);
+    report(state, DecodeError::BAD_TABLE, state.file_name);
 }

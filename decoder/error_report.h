@@ -1,5 +1,5 @@
-// The decoder's reporters: each sets error_flag and formats the whole
-// message into error_text, replacing any earlier one.
+// The decoder's reporters: each sets error_flag and error_kind and formats
+// the whole message into error_text, replacing any earlier report.
 #pragma once
 
 #include "decoder/decoder_state.h"

@@ -186,7 +186,7 @@ TEST(MarkerTables, EachLevelAcceptsOrRefusesItsCodes)
     EXPECT_EQ(global_blocks_alive(), 0);
 }
 
-TEST(EndOfFile, EachLevelEndsWithTheEndOfFileText)
+TEST(EndOfFile, EachLevelEndsWithTheEndOfFileReport)
 {
     const Bytes whole = picture_8x8();
     const size_t cuts[] = {
@@ -199,7 +199,7 @@ TEST(EndOfFile, EachLevelEndsWithTheEndOfFileText)
         auto state = fresh_state();
         DecodeResult r = decode_bytes(*state, Bytes(whole.begin(), whole.begin() + cut));
         EXPECT_EQ(r.dib, nullptr) << cut;
-        EXPECT_EQ(r.error, "Unexpected EOF " + r.path + "...\n") << cut;
+        EXPECT_EQ(r.kind, DecodeError::UNEXPECTED_EOF) << cut << ": " << r.error;
     }
 }
 
@@ -273,7 +273,7 @@ TEST(Lifecycle, TablesCarryOverToTheNextFile)
 
     auto fresh = fresh_state();
     DecodeResult undefined = decode_bytes(*fresh, no_tables.bytes());
-    EXPECT_EQ(undefined.error, undefined.path + " has a funny scan component...\n");
+    EXPECT_EQ(undefined.kind, DecodeError::BAD_SCAN_COMPONENT);
 }
 
 TEST(Lifecycle, CannotOpenNamesThePath)
@@ -299,11 +299,30 @@ TEST(Lifecycle, EveryFailedAllocationIsReportedAndLeavesNothing)
         fail_allocations_after(-1);
         decoded = r.dib != nullptr;
         if (!decoded) {
-            EXPECT_EQ(r.error, "out of memory...\n") << allowed;
+            EXPECT_EQ(r.kind, DecodeError::OUT_OF_MEMORY) << allowed << ": " << r.error;
             EXPECT_EQ(global_blocks_alive(), 0) << allowed;
         }
     }
     EXPECT_TRUE(decoded);
+}
+
+TEST(Lifecycle, StopFromTheProgressHookFailsWithoutAReport)
+{
+    JpegBuilder jpeg = gray_header(8, 16);
+    jpeg.sos({{1, 0, 0}}).raw(flat_blocks({10, 0})).eoi();
+    TempFile file(jpeg.bytes());
+    auto state = fresh_state();
+    ASSERT_EQ(decode_bytes(*state, Bytes{0x00}).kind, DecodeError::NOT_JPEG);
+    // The window handle carries the state to the hook, called after row 1.
+    state->show_progress = [](WindowHandle window, int32_t, int32_t) {
+        request_decode_stop(*static_cast<DecoderState*>(window));
+    };
+    GlobalHandle dib = load_jpeg(*state, state.get(), file.path().c_str(), 0, SIZE_FULL);
+    EXPECT_EQ(dib, nullptr);
+    EXPECT_NE(state->stop_requested, 0);
+    EXPECT_STREQ(state->error_text, "");
+    EXPECT_EQ(state->error_kind, DecodeError::NONE);
+    EXPECT_EQ(global_blocks_alive(), 0);
 }
 
 TEST(Lifecycle, LaterScansAfterThePictureWriteNothing)

@@ -12,8 +12,10 @@ DecodeResult decode_bytes(DecoderState& state, const Bytes& bytes, uint8_t gray_
     DecodeResult result;
     result.path = file.path();
     result.dib = load_jpeg(state, nullptr, file.path().c_str(), gray_only, size_mode);
-    if (result.dib == nullptr)
+    if (result.dib == nullptr) {
         result.error = state.error_text;
+        result.kind = state.error_kind;
+    }
     return result;
 }
 

@@ -9,18 +9,20 @@
 #include "support/jpeg_builder.h"
 #include "support/temp_file.h"
 
-// A decode of `bytes` written to a temporary file. The DIB, if any, is freed
-// with the object.
+// A decode of `bytes` written to a temporary file: the DIB, or the message
+// and kind of the failure. The DIB, if any, is freed with the object.
 struct DecodeResult {
     std::string path;
     GlobalHandle dib = nullptr;
     std::string error;
+    DecodeError kind = DecodeError::NONE;
     DecodeResult() = default;
     DecodeResult(const DecodeResult&) = delete;
     DecodeResult(DecodeResult&& other) noexcept
         : path(std::move(other.path))
         , dib(other.dib)
         , error(std::move(other.error))
+        , kind(other.kind)
     {
         other.dib = nullptr;
     }

@@ -8,6 +8,7 @@ namespace {
 
 struct ReportCase {
     void (*report)(DecoderState&);
+    DecodeError kind;
     const char* expected;
 };
 
@@ -27,22 +28,28 @@ void marker_01(DecoderState& s)
 TEST(ErrorReport, EveryReporterFormatsItsExactText)
 {
     const ReportCase cases[] = {
-        {rst_d3_for_d2, "C:\\PICS\\A.JPG: RST d2 expected. Got d3 instead!\n"},
-        {marker_c2, "C:\\PICS\\A.JPG: Marker c2 shouldn't be here!\n"},
-        {marker_01, "C:\\PICS\\A.JPG: Marker  1 shouldn't be here!\n"},
-        {report_not_jpeg, "C:\\PICS\\A.JPG doesn't look like a JPEG...\n"},
-        {report_cannot_open, "Can't open C:\\PICS\\A.JPG...\n"},
-        {report_unexpected_eof, "Unexpected EOF C:\\PICS\\A.JPG...\n"},
-        {report_out_of_memory, "out of memory...\n"},
-        {report_bad_video_format, "C:\\PICS\\A.JPG has a funny video format...\n"},
-        {report_bad_scan_component, "C:\\PICS\\A.JPG has a funny scan component...\n"},
-        {report_bad_table, "C:\\PICS\\A.JPG has a funny table...\n"},
+        {rst_d3_for_d2, DecodeError::RST_MISMATCH,
+         "C:\\PICS\\A.JPG: RST d2 expected. Got d3 instead!\n"},
+        {marker_c2, DecodeError::MISPLACED_MARKER,
+         "C:\\PICS\\A.JPG: Marker c2 shouldn't be here!\n"},
+        {marker_01, DecodeError::MISPLACED_MARKER,
+         "C:\\PICS\\A.JPG: Marker  1 shouldn't be here!\n"},
+        {report_not_jpeg, DecodeError::NOT_JPEG, "C:\\PICS\\A.JPG doesn't look like a JPEG...\n"},
+        {report_cannot_open, DecodeError::CANNOT_OPEN, "Can't open C:\\PICS\\A.JPG...\n"},
+        {report_unexpected_eof, DecodeError::UNEXPECTED_EOF, "Unexpected EOF C:\\PICS\\A.JPG...\n"},
+        {report_out_of_memory, DecodeError::OUT_OF_MEMORY, "out of memory...\n"},
+        {report_bad_video_format, DecodeError::BAD_VIDEO_FORMAT,
+         "C:\\PICS\\A.JPG has a funny video format...\n"},
+        {report_bad_scan_component, DecodeError::BAD_SCAN_COMPONENT,
+         "C:\\PICS\\A.JPG has a funny scan component...\n"},
+        {report_bad_table, DecodeError::BAD_TABLE, "C:\\PICS\\A.JPG has a funny table...\n"},
     };
     for (const ReportCase& c : cases) {
         auto state = std::make_unique<DecoderState>();
         state->file_name = "C:\\PICS\\A.JPG";
         c.report(*state);
         EXPECT_EQ(state->error_flag, -1);
+        EXPECT_EQ(state->error_kind, c.kind) << c.expected;
         EXPECT_STREQ(state->error_text, c.expected);
     }
 }
@@ -53,6 +60,7 @@ TEST(ErrorReport, LaterReportReplacesEarlierOne)
     state->file_name = "x.jpg";
     report_unexpected_eof(*state);
     report_not_jpeg(*state);
+    EXPECT_EQ(state->error_kind, DecodeError::NOT_JPEG);
     EXPECT_STREQ(state->error_text, "x.jpg doesn't look like a JPEG...\n");
 }
 

@@ -7,7 +7,7 @@ namespace {
 struct Hazard {
     const char* name;
     Bytes stream;
-    const char* message;  // after the path
+    DecodeError kind;
 };
 
 Bytes with_scan(JpegBuilder jpeg, std::initializer_list<ScanEntry> scan, int blocks = 1)
@@ -43,9 +43,9 @@ Bytes bad_counts_table(std::initializer_list<uint8_t> counts, size_t symbols)
 
 TEST(Hazards, HostileHeadersAreRefusedWithAMessage)
 {
-    const char* video = " has a funny video format...\n";
-    const char* scan = " has a funny scan component...\n";
-    const char* table = " has a funny table...\n";
+    const DecodeError video = DecodeError::BAD_VIDEO_FORMAT;
+    const DecodeError scan = DecodeError::BAD_SCAN_COMPONENT;
+    const DecodeError table = DecodeError::BAD_TABLE;
     const Hazard cases[] = {
         {"five frame components",
          with_scan(
@@ -101,7 +101,7 @@ TEST(Hazards, HostileHeadersAreRefusedWithAMessage)
         auto state = fresh_state();
         DecodeResult r = decode_bytes(*state, c.stream);
         EXPECT_EQ(r.dib, nullptr) << c.name;
-        EXPECT_EQ(r.error, r.path + c.message) << c.name;
+        EXPECT_EQ(r.kind, c.kind) << c.name << ": " << r.error;
     }
     EXPECT_EQ(global_blocks_alive(), 0);
 }
@@ -114,7 +114,7 @@ TEST(Hazards, SegmentLengthsZeroAndOne)
             jpeg.soi().raw({0xFF, code, 0x00, length, 0xFF, 0xD9});
             auto state = fresh_state();
             DecodeResult r = decode_bytes(*state, jpeg.bytes());
-            EXPECT_EQ(r.error, "Unexpected EOF " + r.path + "...\n") << int{code} << int{length};
+            EXPECT_EQ(r.kind, DecodeError::UNEXPECTED_EOF) << int{code} << int{length};
         }
         // Table segments that short define nothing and are passed over.
         JpegBuilder tables;
