@@ -1,29 +1,44 @@
 #!/usr/bin/env bash
-# Builds the fuzzer with clang and runs it for the given number of seconds
-# (default 600) on seeds made by cjpeg. Crashing inputs land in fuzz/findings.
+# Builds the fuzz targets with clang and runs both side by side for the given
+# number of seconds (default 600), each on its own corpus grown from the
+# committed seeds (fuzz/seeds). With --smoke the corpora start from the seeds
+# alone and are thrown away afterwards: the short run of the test command.
+# Inputs that crash, hang or trap a target land in fuzz/findings; keep each
+# one in tests/fixtures/fuzz once it is mended. Fails when a target does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+smoke=0
+if [ "${1:-}" = --smoke ]; then
+  smoke=1
+  shift
+fi
 seconds=${1:-600}
 build=build-fuzz
+targets=(decode_fuzzer multi_decode_fuzzer)
+
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVANE_FUZZ=ON -DORVANE_VIEWER=OFF -DORVANE_BENCHMARKS=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target decode_fuzzer
+cmake --build "$build" --target "${targets[@]}"
 
-corpus=$build/corpus
-mkdir -p "$corpus" fuzz/findings
-if [ -z "$(ls -A "$corpus")" ]; then
-  picture=$build/seed.ppm
-  # A 24 x 20 picture with a few colour edges.
-  { printf 'P6\n24 20\n255\n'
-    for y in $(seq 0 19); do for x in $(seq 0 23); do
-      printf "\\$(printf %03o $((x * 10)))\\$(printf %03o $((y * 12)))\\$(printf %03o $(((x + y) * 5)))"
-    done; done; } > "$picture"
-  n=0
-  for options in "-sample 2x2" "-sample 2x1" "-sample 1x1" "-grayscale" "-sample 2x2 -restart 1B" "-quality 20"; do
-    # The first byte of a fuzz input holds the display choices.
-    { printf '\000'; cjpeg $options "$picture"; } > "$corpus/seed$n"
-    n=$((n + 1))
-  done
-fi
-ASAN_OPTIONS=allocator_may_return_null=1 "$build/fuzz/decode_fuzzer" -max_total_time="$seconds" \
-  -timeout=10 -max_len=8192 -artifact_prefix=fuzz/findings/ -print_final_stats=1 "$corpus"
+mkdir -p fuzz/findings
+pids=()
+for target in "${targets[@]}"; do
+  corpus=$build/corpus-$target
+  [ "$smoke" = 1 ] && corpus=$build/smoke-corpus-$target && rm -rf "$corpus"
+  mkdir -p "$corpus"
+  # The largest seed holds a 33 KB table segment.
+  ASAN_OPTIONS=allocator_may_return_null=1 "$build/fuzz/$target" -max_total_time="$seconds" \
+    -timeout=10 -max_len=40000 -artifact_prefix="fuzz/findings/$target-" -print_final_stats=1 \
+    "$corpus" fuzz/seeds > "$build/$target.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for i in "${!targets[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    echo "run-fuzzer: ${targets[$i]} failed; see $build/${targets[$i]}.log" >&2
+    status=1
+  fi
+  grep -E '^(stat::|#[0-9]+ +DONE)' "$build/${targets[$i]}.log" | sed "s/^/${targets[$i]}: /"
+done
+[ "$smoke" = 1 ] && rm -rf "$build"/smoke-corpus-*
+exit $status

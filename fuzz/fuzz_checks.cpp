@@ -1,0 +1,136 @@
+#include "fuzz/fuzz_checks.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "decoder/decoder.h"
+#include "decoder/huffman_table.h"
+
+namespace {
+
+constexpr std::string_view FILE_SEPARATOR = "--next file--";
+constexpr int MAX_FILES = 4;
+
+int memory_file()
+{
+    static int fd = memfd_create("orvane-fuzz", 0);
+    return fd;
+}
+
+// A decode's result: the DIB, or the message of the failure.
+struct Outcome {
+    bool faulty = false;  // the decode could not run, or failed without a message
+    GlobalHandle dib = nullptr;
+    std::string error;
+    Outcome() = default;
+    Outcome(const Outcome&) = delete;
+    Outcome& operator=(const Outcome&) = delete;
+    ~Outcome() { global_free(dib); }
+};
+
+void decode(Outcome& outcome, DecoderState& state, std::string_view input)
+{
+    int fd = memory_file();
+    if (input.empty() || fd < 0 || ftruncate(fd, 0) != 0 ||
+        pwrite(fd, input.data() + 1, input.size() - 1, 0) !=
+            static_cast<ssize_t>(input.size() - 1)) {
+        outcome.faulty = true;
+        return;
+    }
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
+    static constexpr uint8_t size_modes[] = {SIZE_FULL, SIZE_HALF, SIZE_AUTO, SIZE_AUTO};
+    auto flags = static_cast<uint8_t>(input[0]);
+    outcome.dib = load_jpeg(state, nullptr, path.c_str(), flags & 1, size_modes[flags >> 1 & 3]);
+    if (outcome.dib == nullptr) {
+        outcome.error = state.error_text;
+        outcome.faulty = outcome.error.empty();
+    }
+}
+
+bool same(const Outcome& a, const Outcome& b)
+{
+    if ((a.dib == nullptr) != (b.dib == nullptr))
+        return false;
+    if (a.dib == nullptr)
+        return a.error == b.error;
+    bool equal = global_size(a.dib) == global_size(b.dib) &&
+                 std::memcmp(global_lock(a.dib), global_lock(b.dib), global_size(a.dib)) == 0;
+    global_unlock(a.dib);
+    global_unlock(b.dib);
+    return equal;
+}
+
+// A fresh state whose quantisation tables and Huffman ids are all defined,
+// with values no encoder would choose.
+std::unique_ptr<DecoderState> state_with_tables()
+{
+    auto state = std::make_unique<DecoderState>();
+    for (QuantTable& table : state->quant_tables)
+        for (uint16_t& value : table.values)
+            value = 37;
+    for (uint8_t id = 0; id < 8; ++id) {
+        // Fifteen codes of 4 bits for the symbols 0x00 to 0x0E, one of 5 bits.
+        for (uint16_t& count : state->code_counts)
+            count = 0;
+        state->code_counts[3] = 15;
+        state->code_counts[4] = 1;
+        HuffmanTable& table = state->huffman_tables[id];
+        table.symbols = static_cast<uint8_t*>(local_block(table.symbol_slot, 16));
+        if (table.symbols == nullptr)
+            return nullptr;
+        for (uint8_t i = 0; i < 16; ++i)
+            table.symbols[i] = i == 15 ? 0x31 : i;
+        if (build_huffman_table(*state, id, 16) != 0)
+            return nullptr;
+    }
+    return state;
+}
+
+}  // namespace
+
+bool check_one_file(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return true;
+    bool sound = true;
+    {
+        auto state = std::make_unique<DecoderState>();
+        Outcome outcome;
+        decode(outcome, *state, std::string_view(reinterpret_cast<const char*>(data), size));
+        sound = !outcome.faulty;
+    }
+    return sound && global_blocks_alive() == 0;
+}
+
+bool check_file_sequence(const uint8_t* data, size_t size)
+{
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    auto shared = std::make_unique<DecoderState>();
+    bool sound = true;
+    for (int n = 0; n < MAX_FILES && !rest.empty() && sound; ++n) {
+        size_t end = rest.find(FILE_SEPARATOR);
+        std::string_view file = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view()
+                                             : rest.substr(end + FILE_SEPARATOR.size());
+        if (file.empty())
+            continue;
+
+        Outcome in_shared;
+        decode(in_shared, *shared, file);
+        Outcome in_fresh;
+        decode(in_fresh, *std::make_unique<DecoderState>(), file);
+        auto prepared = state_with_tables();
+        if (prepared == nullptr)
+            return false;
+        Outcome with_tables;
+        decode(with_tables, *prepared, file);
+        sound = !in_shared.faulty && !in_fresh.faulty && !with_tables.faulty;
+        if (same(in_fresh, with_tables) && !same(in_shared, in_fresh))
+            sound = false;
+    }
+    return sound && global_blocks_alive() == 0;
+}

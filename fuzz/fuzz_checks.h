@@ -1,0 +1,17 @@
+// The checks the fuzz targets run on every input, also run by the tests on
+// every input the fuzzers ever found. Each returns false on a fault.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The first byte holds the display choices (bit 0 gray only; bits 1 and 2
+// full, half or automatic size), the rest is the file. A fault: a failure
+// without a message, or a global block left allocated.
+bool check_one_file(const uint8_t* data, size_t size);
+
+// Up to four files separated by "--next file--", each in the form above,
+// decoded one after another in one DecoderState as the viewer does. Besides
+// the faults above: a file that defines every table it uses decodes to other
+// bytes, or fails with another text, than in a fresh state.
+bool check_file_sequence(const uint8_t* data, size_t size);
