@@ -62,7 +62,7 @@ public:
             int bytes = (beyond + 7) / 8;
             state_.input_pos += bytes;
             state_.bit_mask = static_cast<uint8_t>(0x80 >> (beyond - (bytes - 1) * 8));
-            state_.byte_checked = 1;
+            state_.byte_checked = true;
         }
         taken_ = 0;
     }

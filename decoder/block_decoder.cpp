@@ -47,14 +47,14 @@ int read_bit(DecoderState& state)
 {
     if (state.bit_mask == 0) {
         state.bit_mask = 0x80;
-        state.byte_checked = 0;
+        state.byte_checked = false;
         if (!advance_byte(state))
             return 0;
     }
     if (!input_available(state))
         return 0;
     if (!state.byte_checked) {
-        state.byte_checked = 1;
+        state.byte_checked = true;
         if (check_current_byte(state) == MARKER_MET)
             return MARKER_MET;
         if (state.input_pos == state.input_end)
@@ -227,7 +227,7 @@ void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index)
     if (!info.decode)
         return;
     const uint16_t* q = state.quant_tables[info.quant_table].values;
-    bool half = state.size_mode != 0;
+    bool half = state.size_mode == SIZE_HALF;
     if (!any_ac) {
         int16_t flat = static_cast<int16_t>(dequantise(block[0], q[0]) >> 3);
         if (half) {

@@ -10,14 +10,14 @@
 #include "output/pixel_output.h"
 
 GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* file_name,
-                       uint8_t gray_only, uint8_t size_mode)
+                       bool gray_only, SizeMode size_mode)
 {
     state.window = window;
     state.file_name = file_name;
     state.gray_only = gray_only;
     state.size_mode = size_mode;
     state.error_flag = 0;
-    state.stop_requested = 0;
+    state.stop_requested = false;
     state.dib_handle = nullptr;
 
     state.input_file = std::fopen(file_name, "rb");
@@ -25,13 +25,13 @@ GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* fil
         report_cannot_open(state);
     } else {
         bool decoded = false;
-        if (alloc_input_buffer(state) == 0) {
+        if (alloc_input_buffer(state)) {
             start_input(state);
-            decoded = decode_stream(state) == 0;
+            decoded = decode_stream(state);
         }
         std::fclose(state.input_file);
         state.input_file = nullptr;
-        if (decoded && state.stop_requested == 0) {
+        if (decoded && !state.stop_requested) {
             if (state.dib_handle != nullptr)
                 return state.dib_handle;
             // A stream that ends without a frame has nothing to show.
@@ -49,128 +49,128 @@ GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* fil
 
 void request_decode_stop(DecoderState& state)
 {
-    state.stop_requested = 1;
+    state.stop_requested = true;
     state.error_flag = -1;
 }
 
-int16_t decode_stream(DecoderState& state)
+bool decode_stream(DecoderState& state)
 {
     state.image_done = 0;
     if (next_marker(state) != SOI) {
         report_not_jpeg(state);
-        return -1;
+        return false;
     }
     state.restart_interval = 0;
     for (;;) {
         uint8_t code = next_marker(state);
         if (code == NO_MARKER)
-            return -1;
+            return false;
         if (code == EOI)
-            return 0;
+            return true;
         if (code == SOF0)
             return decode_frame(state);
         if (code == JPG)
             continue;
         // Table and auxiliary segments; dispatch_marker refuses the rest.
-        if (dispatch_marker(state, code) != 0)
-            return -1;
+        if (!dispatch_marker(state, code))
+            return false;
     }
 }
 
-static int16_t decode_frame_segments(DecoderState& state)
+static bool decode_frame_segments(DecoderState& state)
 {
     for (;;) {
         uint8_t code = next_marker(state);
         if (code == NO_MARKER)
-            return -1;
+            return false;
         if (code == EOI)
-            return 0;
+            return true;
         if (code == SOS) {
-            if (decode_scan(state) != 0)
-                return -1;
+            if (!decode_scan(state))
+                return false;
             continue;
         }
         // Table and auxiliary segments; dispatch_marker refuses the rest.
-        if (dispatch_marker(state, code) != 0)
-            return -1;
+        if (!dispatch_marker(state, code))
+            return false;
     }
 }
 
-int16_t decode_frame(DecoderState& state)
+bool decode_frame(DecoderState& state)
 {
-    if (parse_frame_header(state) != 0)
-        return -1;
+    if (!parse_frame_header(state))
+        return false;
     state.pixel_origin = lock_dib_pixels(state.dib_handle, 0, 0);
-    int16_t result = decode_frame_segments(state);
+    bool decoded = decode_frame_segments(state);
     unlock_dib(state.dib_handle);
     state.pixel_origin = nullptr;
-    return result;
+    return decoded;
 }
 
-int16_t dispatch_marker(DecoderState& state, uint8_t code)
+bool dispatch_marker(DecoderState& state, uint8_t code)
 {
     if (code >= APP0 && code <= APP15)
-        return skip_app_segment(state) != 0 ? -1 : 0;
+        return skip_app_segment(state);
     switch (code) {
     case DHT:
-        return parse_huffman_tables(state) != 0 ? -1 : 0;
+        return parse_huffman_tables(state);
     case DAC:
-        return 0;
+        return true;
     case DQT:
-        return parse_quant_tables(state) != 0 ? -1 : 0;
+        return parse_quant_tables(state);
     case DRI:
-        return parse_restart_interval(state) != 0 ? -1 : 0;
+        return parse_restart_interval(state);
     case COM:
-        return skip_comment(state) != 0 ? -1 : 0;
+        return skip_comment(state);
     default:
         report_misplaced_marker(state, code);
-        return -1;
+        return false;
     }
 }
 
 // Reads the restart marker due before interval `index` (1 or more) and
 // checks that it is RST((index - 1) mod 8).
-static int16_t expect_restart_marker(DecoderState& state, uint32_t index)
+static bool expect_restart_marker(DecoderState& state, uint32_t index)
 {
     uint8_t expected = static_cast<uint8_t>(RST0 + (index - 1) % RESTART_MARKERS);
     uint8_t code = next_marker(state);
     if (code == NO_MARKER)
-        return -1;
+        return false;
     if (code != expected) {
         report_rst_mismatch(state, code, expected);
-        return -1;
+        return false;
     }
-    return 0;
+    return true;
 }
 
-int16_t decode_scan(DecoderState& state)
+bool decode_scan(DecoderState& state)
 {
-    if (parse_scan_header(state) != 0)
-        return -1;
+    if (!parse_scan_header(state))
+        return false;
     if (state.restart_interval == 0)
         return decode_mcu_run(state, state.mcu_count);
 
     uint32_t intervals = state.mcu_count / state.restart_interval;
     uint32_t remainder = state.mcu_count % state.restart_interval;
     for (uint32_t i = 0; i < intervals; ++i) {
-        if (i > 0 && expect_restart_marker(state, i) != 0)
-            return -1;
-        if (decode_mcu_run(state, state.restart_interval) != 0)
-            return -1;
+        if (i > 0 && !expect_restart_marker(state, i))
+            return false;
+        if (!decode_mcu_run(state, state.restart_interval))
+            return false;
         if (state.image_done)
-            return 0;
+            return true;
     }
     if (remainder == 0)
-        return 0;
-    if (intervals > 0 && expect_restart_marker(state, intervals) != 0)
-        return -1;
+        return true;
+    if (intervals > 0 && !expect_restart_marker(state, intervals))
+        return false;
     return decode_mcu_run(state, remainder);
 }
 
 void reset_predictors(DecoderState& state)
 {
     state.bit_mask = 0x80;
-    state.byte_checked = 0;
+    state.byte_checked = false;
     for (unsigned c = 0; c < state.component_count; ++c)
         state.dc_predictors[c] = 0;
 }
@@ -181,22 +181,22 @@ static StoreMcu store_routine(const DecoderState& state)
                                              store_mcu_444};
     static constexpr StoreMcu half_size[] = {store_mcu_gray_half, store_mcu_422_half,
                                              store_mcu_411_half, store_mcu_444_half};
-    return state.size_mode != 0 ? half_size[state.image_type] : full_size[state.image_type];
+    return state.size_mode == SIZE_HALF ? half_size[state.image_type] : full_size[state.image_type];
 }
 
-int16_t decode_mcu_run(DecoderState& state, uint32_t count)
+bool decode_mcu_run(DecoderState& state, uint32_t count)
 {
     reset_predictors(state);
     StoreMcu store = store_routine(state);
     for (uint32_t n = 0; n < count; ++n) {
         decode_mcu(state);
         if (state.error_flag)
-            return -1;
+            return false;
         store(state, state.window, state.pixel_origin, state.mcu_buffer);
         if (state.image_done)
-            return 0;
+            return true;
     }
-    return 0;
+    return true;
 }
 
 void decode_mcu(DecoderState& state)

@@ -8,7 +8,7 @@
 // nullptr after a failure, whose message is in state.error_text and whose
 // kind is in state.error_kind.
 GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* file_name,
-                       uint8_t gray_only, uint8_t size_mode);
+                       bool gray_only, SizeMode size_mode);
 
 // Asks a decode under way to end at its next MCU. Meant for the progress
 // hook (a window closed during a decode); load_jpeg then fails with an empty

@@ -39,7 +39,7 @@ struct ComponentInfo {
     uint8_t v_samp;
     uint8_t quant_table;
     uint8_t blocks;  // 8x8 blocks of this component in one MCU
-    uint8_t decode;  // 1: dequantise and transform; 0: entropy-decode only
+    bool decode;     // dequantise and transform, or only entropy-decode
 };
 
 // One component of the current scan (T.81 B.2.3).
@@ -89,11 +89,11 @@ using ProgressHook = void (*)(WindowHandle window, int32_t y, int32_t height);
 struct DecoderState {
     // Request.
     WindowHandle window = nullptr;
-    uint8_t gray_only = 0;
-    uint8_t size_mode = SIZE_AUTO;
+    bool gray_only = false;
+    SizeMode size_mode = SIZE_AUTO;
     const char* file_name = "";  // the path being decoded, for messages
     ProgressHook show_progress = nullptr;
-    uint8_t stop_requested = 0;  // set by request_decode_stop
+    bool stop_requested = false;  // set by request_decode_stop
 
     // Status.
     int16_t error_flag = 0;
@@ -107,14 +107,14 @@ struct DecoderState {
     uint8_t* input_buffer = nullptr;
     uint8_t* input_pos = nullptr;
     uint8_t* input_end = nullptr;
-    uint8_t input_eof = 0;
+    bool input_eof = false;
 
     // Frame.
     uint16_t width = 0;
     uint16_t height = 0;
     uint8_t component_count = 0;
     ComponentInfo components[4] = {};
-    uint8_t image_type = IMAGE_UNDECIDED;
+    ImageType image_type = IMAGE_UNDECIDED;
     uint8_t gray_output = 0;
     uint16_t block_cols = 0;
     uint16_t block_rows = 0;
@@ -136,7 +136,7 @@ struct DecoderState {
     // Entropy decoding.
     int16_t dc_predictors[4] = {};
     uint8_t bit_mask = 0;
-    uint8_t byte_checked = 0;  // the current byte has had its marker check
+    bool byte_checked = false;  // the current byte has had its marker check
     int16_t* block_pos = nullptr;
 
     // Image and output. Grid and cursor fields are 32-bit so that frames up

@@ -31,7 +31,7 @@ bool read_components(DecoderState& state, SamplingRange& range)
     return usable;
 }
 
-uint8_t image_type_of(const DecoderState& state)
+ImageType image_type_of(const DecoderState& state)
 {
     if (state.component_count == 1)
         return IMAGE_GRAY;
@@ -65,7 +65,7 @@ uint16_t round_up_to_even(uint16_t n)
 // Frame header, baseline DCT (T.81 B.2.2). Refuses what the pixel output
 // cannot lay out: component counts other than 1 and 3, unknown block counts,
 // zero sampling factors or picture sizes, table selectors above 3.
-int16_t parse_frame_header(DecoderState& state)
+bool parse_frame_header(DecoderState& state)
 {
     read_word(state);
     read_byte(state);
@@ -73,32 +73,32 @@ int16_t parse_frame_header(DecoderState& state)
     state.width = read_word(state);
     state.component_count = read_byte(state);
     if (state.error_flag)
-        return -1;
+        return false;
     if (state.component_count > 4) {
         report_bad_video_format(state);
-        return -1;
+        return false;
     }
 
     SamplingRange range;
     bool usable = read_components(state, range);
     if (state.error_flag)
-        return -1;
+        return false;
     if (!usable || state.component_count == 0 || state.width == 0 || state.height == 0) {
         report_bad_video_format(state);
-        return -1;
+        return false;
     }
 
     for (unsigned i = 0; i < state.component_count; ++i) {
         ComponentInfo& c = state.components[i];
         c.blocks = static_cast<uint8_t>((c.h_samp / range.h_min) * c.v_samp / range.v_min);
-        c.decode = state.gray_only ? (i == 0) : 1;
+        c.decode = !state.gray_only || i == 0;
     }
 
-    state.gray_output = state.component_count == 1 ? 1 : state.gray_only;
+    state.gray_output = state.component_count == 1 || state.gray_only;
     state.image_type = image_type_of(state);
     if (state.image_type == IMAGE_UNDECIDED) {
         report_bad_video_format(state);
-        return -1;
+        return false;
     }
 
     state.block_cols = blocks_for(state.width);
@@ -121,7 +121,7 @@ int16_t parse_frame_header(DecoderState& state)
         state.mcu_slot, static_cast<uint16_t>(state.blocks_per_mcu * BLOCK_VALUES * 2)));
     if (state.mcu_buffer == nullptr) {
         report_out_of_memory(state);
-        return -1;
+        return false;
     }
-    return setup_image(state);
+    return setup_image(state) == 0;
 }

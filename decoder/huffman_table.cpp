@@ -71,7 +71,7 @@ void forget_huffman_codes(HuffmanTable& table)
 // Builds the decoding arrays of T.81 Figure F.15 from code_counts and the
 // symbols already stored for the id. A table whose counts are no prefix code
 // is refused and left without codes, so that nothing decodes with it.
-int16_t build_huffman_table(DecoderState& state, uint8_t id, uint16_t total)
+bool build_huffman_table(DecoderState& state, uint8_t id, uint16_t total)
 {
     HuffmanTable& table = state.huffman_tables[id];
     uint16_t list_bytes = static_cast<uint16_t>((total + 1) * 2);
@@ -79,14 +79,14 @@ int16_t build_huffman_table(DecoderState& state, uint8_t id, uint16_t total)
     table.codes = static_cast<uint16_t*>(local_block(table.code_slot, list_bytes));
     if (table.code_lengths == nullptr || table.codes == nullptr) {
         report_out_of_memory(state);
-        return -1;
+        return false;
     }
 
     if (!generate_codes(table, state.code_counts, total)) {
         clear_decoding_arrays(table);
         forget_huffman_codes(table);
         report_bad_table(state);
-        return -1;
+        return false;
     }
 
     int16_t j = 0;
@@ -105,5 +105,5 @@ int16_t build_huffman_table(DecoderState& state, uint8_t id, uint16_t total)
     }
     fill_lookahead(table, total);
     table.total = total;
-    return 0;
+    return true;
 }

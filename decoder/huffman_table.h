@@ -3,7 +3,8 @@
 
 #include "decoder/decoder_state.h"
 
-int16_t build_huffman_table(DecoderState& state, uint8_t id, uint16_t total);
+// True when the table was built.
+bool build_huffman_table(DecoderState& state, uint8_t id, uint16_t total);
 
 // Leaves the table without symbols to decode until its next successful build.
 void forget_huffman_codes(HuffmanTable& table);

@@ -3,14 +3,14 @@
 #include "decoder/error_report.h"
 #include "decoder/marker_codes.h"
 
-int16_t alloc_input_buffer(DecoderState& state)
+bool alloc_input_buffer(DecoderState& state)
 {
     state.input_buffer = static_cast<uint8_t*>(local_block(state.input_slot, INPUT_BUFFER_SIZE));
     if (state.input_buffer == nullptr) {
         report_out_of_memory(state);
-        return -1;
+        return false;
     }
-    return 0;
+    return true;
 }
 
 void start_input(DecoderState& state)
@@ -24,22 +24,22 @@ void start_input(DecoderState& state)
 void fill_input(DecoderState& state)
 {
     size_t count = std::fread(state.input_buffer, 1, INPUT_BUFFER_SIZE, state.input_file);
-    state.input_eof = 0;
+    state.input_eof = false;
     if (count != INPUT_BUFFER_SIZE) {
-        state.input_eof = 1;
+        state.input_eof = true;
         state.input_end = state.input_buffer + count;
     }
 }
 
-int16_t refill_input(DecoderState& state)
+bool refill_input(DecoderState& state)
 {
     if (state.input_eof) {
         report_unexpected_eof(state);
-        return -1;
+        return false;
     }
     state.input_pos = state.input_buffer;
     fill_input(state);
-    return 0;
+    return true;
 }
 
 // Makes the byte at input_pos one of the file's. A refill may find nothing
@@ -48,7 +48,7 @@ int16_t refill_input(DecoderState& state)
 bool input_available(DecoderState& state)
 {
     while (state.input_pos == state.input_end)
-        if (refill_input(state) != 0)
+        if (!refill_input(state))
             return false;
     return true;
 }
@@ -102,7 +102,7 @@ uint8_t next_marker(DecoderState& state)
         } while (byte == MARKER_PREFIX);
         // EOI as the file's last byte still counts as a marker, although the
         // refill has already reported the end of the file.
-        if (state.input_pos == state.input_end && refill_input(state) != 0 && byte != EOI)
+        if (state.input_pos == state.input_end && !refill_input(state) && byte != EOI)
             return NO_MARKER;
         if (byte != STUFFED_ZERO)
             return byte;

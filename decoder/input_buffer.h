@@ -1,12 +1,13 @@
-// Buffered file input, byte readers and the marker search.
+// Buffered file input, byte readers and the marker search. The routines with
+// a success result give true for success.
 #pragma once
 
 #include "decoder/decoder_state.h"
 
-int16_t alloc_input_buffer(DecoderState& state);
+bool alloc_input_buffer(DecoderState& state);
 void start_input(DecoderState& state);
 void fill_input(DecoderState& state);
-int16_t refill_input(DecoderState& state);
+bool refill_input(DecoderState& state);
 bool input_available(DecoderState& state);
 uint8_t read_byte(DecoderState& state);
 uint16_t read_word(DecoderState& state);

@@ -24,16 +24,16 @@ bool table_defined(const DecoderState& state, unsigned id)
 // refuses what the block decoder cannot serve: no components or more than
 // four, table selectors above 3 or naming a table never defined, and more
 // blocks per MCU than the frame's MCU buffer holds.
-int16_t parse_scan_header(DecoderState& state)
+bool parse_scan_header(DecoderState& state)
 {
     read_word(state);
     state.scan_component_count = read_byte(state);
     if (state.error_flag)
-        return -1;
+        return false;
     if (state.scan_component_count == 0 || state.scan_component_count > 4) {
         state.scan_component_count = 0;
         report_bad_scan_component(state);
-        return -1;
+        return false;
     }
 
     unsigned blocks = 0;
@@ -41,11 +41,11 @@ int16_t parse_scan_header(DecoderState& state)
         ScanComponent& sc = state.scan_components[i];
         sc.selector = read_byte(state);
         if (state.error_flag)
-            return -1;
+            return false;
         int component = find_component(state, sc.selector);
         if (component < 0) {
             report_bad_scan_component(state);
-            return -1;
+            return false;
         }
         sc.component = static_cast<uint8_t>(component);
         read_nibbles(state, sc.dc_table, sc.ac_table);
@@ -54,7 +54,7 @@ int16_t parse_scan_header(DecoderState& state)
             !table_defined(state, AC_TABLE_BASE + sc.ac_table) || blocks > state.blocks_per_mcu) {
             state.scan_component_count = 0;
             report_bad_scan_component(state);
-            return -1;
+            return false;
         }
     }
 
@@ -63,13 +63,13 @@ int16_t parse_scan_header(DecoderState& state)
     read_byte(state);
     read_byte(state);
     read_nibbles(state, approximation_high, approximation_low);
-    return state.error_flag;
+    return state.error_flag == 0;
 }
 
 // Restart interval definition (T.81 B.2.4.4).
-int16_t parse_restart_interval(DecoderState& state)
+bool parse_restart_interval(DecoderState& state)
 {
     read_word(state);
     state.restart_interval = read_word(state);
-    return state.error_flag;
+    return state.error_flag == 0;
 }

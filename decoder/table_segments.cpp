@@ -5,21 +5,21 @@
 #include "decoder/zigzag.h"
 
 // Quantisation tables (T.81 B.2.4.1), stored in natural order.
-int16_t parse_quant_tables(DecoderState& state)
+bool parse_quant_tables(DecoderState& state)
 {
     uint16_t length = read_word(state);
     if (state.error_flag)
-        return -1;
+        return false;
     int16_t remainder = static_cast<int16_t>(length - 2);
     while (remainder > 0) {
         uint8_t precision = 0;
         uint8_t id = 0;
         read_nibbles(state, precision, id);
         if (state.error_flag)
-            return -1;
+            return false;
         if (id > 3) {
             report_bad_table(state);
-            return -1;
+            return false;
         }
         uint16_t* values = state.quant_tables[id].values;
         if (precision != 0) {
@@ -32,29 +32,29 @@ int16_t parse_quant_tables(DecoderState& state)
             remainder = static_cast<int16_t>(remainder - 65);
         }
         if (state.error_flag)
-            return -1;
+            return false;
     }
-    return 0;
+    return true;
 }
 
 // Huffman tables (T.81 B.2.4.2). The table byte holds the class (0 DC, 1 AC)
 // and the destination (0 to 3); DC tables take ids 0 to 3, AC tables
 // AC_TABLE_BASE on.
-int16_t parse_huffman_tables(DecoderState& state)
+bool parse_huffman_tables(DecoderState& state)
 {
     uint16_t length = read_word(state);
     if (state.error_flag)
-        return -1;
+        return false;
     int16_t remainder = static_cast<int16_t>(length - 2);
     while (remainder > 0) {
         uint8_t table_byte = read_byte(state);
         if (state.error_flag)
-            return -1;
+            return false;
         uint8_t table_class = table_byte >> 4;
         uint8_t destination = table_byte & 0x0F;
         if (table_class > 1 || destination > 3) {
             report_bad_table(state);
-            return -1;
+            return false;
         }
         uint8_t id =
             table_class == 0 ? destination : static_cast<uint8_t>(AC_TABLE_BASE + destination);
@@ -65,11 +65,11 @@ int16_t parse_huffman_tables(DecoderState& state)
             total = static_cast<uint16_t>(total + count);
         }
         if (state.error_flag)
-            return -1;
+            return false;
         // Symbols are bytes, so a table never needs more than 256 codes.
         if (total > 256) {
             report_bad_table(state);
-            return -1;
+            return false;
         }
 
         HuffmanTable& table = state.huffman_tables[id];
@@ -77,18 +77,18 @@ int16_t parse_huffman_tables(DecoderState& state)
         table.symbols = static_cast<uint8_t*>(local_block(table.symbol_slot, total));
         if (table.symbols == nullptr) {
             report_out_of_memory(state);
-            return -1;
+            return false;
         }
         for (uint16_t i = 0; i < total; ++i)
             table.symbols[i] = read_byte(state);
         if (state.error_flag)
-            return -1;
+            return false;
 
         remainder = static_cast<int16_t>(remainder - (total + 17));
-        if (build_huffman_table(state, id, total) != 0)
-            return -1;
+        if (!build_huffman_table(state, id, total))
+            return false;
     }
-    return 0;
+    return true;
 }
 
 static void skip_bytes(DecoderState& state, uint16_t count)
@@ -98,19 +98,19 @@ static void skip_bytes(DecoderState& state, uint16_t count)
 }
 
 // Comment (T.81 B.2.4.5): passed over by its length.
-int16_t skip_comment(DecoderState& state)
+bool skip_comment(DecoderState& state)
 {
     uint16_t length = read_word(state);
     if (state.error_flag)
-        return state.error_flag;
+        return false;
     skip_bytes(state, static_cast<uint16_t>(length - 2));
-    return state.error_flag;
+    return state.error_flag == 0;
 }
 
 // Application segment (T.81 B.2.4.6): passed over by its length.
-int16_t skip_app_segment(DecoderState& state)
+bool skip_app_segment(DecoderState& state)
 {
     uint16_t length = read_word(state);
     skip_bytes(state, static_cast<uint16_t>(length - 2));
-    return state.error_flag;
+    return state.error_flag == 0;
 }

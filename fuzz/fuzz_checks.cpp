@@ -42,9 +42,10 @@ void decode(Outcome& outcome, DecoderState& state, std::string_view input)
         return;
     }
     std::string path = "/proc/self/fd/" + std::to_string(fd);
-    static constexpr uint8_t size_modes[] = {SIZE_FULL, SIZE_HALF, SIZE_AUTO, SIZE_AUTO};
+    static constexpr SizeMode size_modes[] = {SIZE_FULL, SIZE_HALF, SIZE_AUTO, SIZE_AUTO};
     auto flags = static_cast<uint8_t>(input[0]);
-    outcome.dib = load_jpeg(state, nullptr, path.c_str(), flags & 1, size_modes[flags >> 1 & 3]);
+    outcome.dib =
+        load_jpeg(state, nullptr, path.c_str(), (flags & 1) != 0, size_modes[flags >> 1 & 3]);
     if (outcome.dib == nullptr) {
         outcome.error = state.error_text;
         outcome.faulty = outcome.error.empty();
@@ -72,7 +73,7 @@ std::unique_ptr<DecoderState> state_with_tables()
     for (QuantTable& table : state->quant_tables)
         for (uint16_t& value : table.values)
             value = 37;
-    for (uint8_t id = 0; id < 8; ++id) {
+    for (uint8_t id = 0; id < HUFFMAN_TABLE_IDS; ++id) {
         // Fifteen codes of 4 bits for the symbols 0x00 to 0x0E, one of 5 bits.
         for (uint16_t& count : state->code_counts)
             count = 0;
@@ -84,7 +85,7 @@ std::unique_ptr<DecoderState> state_with_tables()
             return nullptr;
         for (uint8_t i = 0; i < 16; ++i)
             table.symbols[i] = i == 15 ? 0x31 : i;
-        if (build_huffman_table(*state, id, 16) != 0)
+        if (!build_huffman_table(*state, id, 16))
             return nullptr;
     }
     return state;

@@ -17,7 +17,7 @@
 
 namespace {
 
-uint8_t chosen_size_mode()
+SizeMode chosen_size_mode()
 {
     if (shell.auto_choice != 0)
         return SIZE_AUTO;
@@ -68,9 +68,9 @@ void decode_current_file()
     shell.decoding = true;
     update_menu();
     decoder_state.show_progress = show_progress;
-    decoder_state.stop_requested = 0;
+    decoder_state.stop_requested = false;
     GlobalHandle picture = load_jpeg(decoder_state, shell.main_window, shell.file_name.c_str(),
-                                     shell.gray_choice, chosen_size_mode());
+                                     shell.gray_choice != 0, chosen_size_mode());
     shell.decoding = false;
     if (shell.close_pending) {
         shell.close_pending = false;
@@ -81,7 +81,7 @@ void decode_current_file()
     shell.image_dib = picture;
     update_menu();
     if (picture == nullptr) {
-        if (decoder_state.stop_requested == 0)
+        if (!decoder_state.stop_requested)
             report_failure();
         return;
     }

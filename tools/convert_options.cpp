@@ -27,7 +27,7 @@ namespace {
 
 struct SizeChoice {
     const char* name;
-    uint8_t mode;
+    SizeMode mode;
 };
 
 constexpr SizeChoice SIZE_CHOICES[] = {
@@ -36,7 +36,7 @@ constexpr SizeChoice SIZE_CHOICES[] = {
     {"half", SIZE_HALF},
 };
 
-bool parse_size(const char* value, uint8_t& mode)
+bool parse_size(const char* value, SizeMode& mode)
 {
     for (const SizeChoice& choice : SIZE_CHOICES) {
         if (std::strcmp(value, choice.name) == 0) {
@@ -71,7 +71,7 @@ ConvertRequest parse_convert_options(int argc, char** argv, ConvertOptions& opti
         } else if (std::strcmp(arg, "--version") == 0) {
             return REQUEST_VERSION;
         } else if (std::strcmp(arg, "--gray") == 0) {
-            options.gray_only = 1;
+            options.gray_only = true;
         } else if (std::strncmp(arg, "--size=", 7) == 0) {
             if (!parse_size(arg + 7, options.size_mode)) {
                 problem = std::string("unknown size '") + (arg + 7) + "' (auto, full or half)";

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "decoder/decoder.h"
+
 struct ConvertOptions {
-    uint8_t gray_only = 0;
-    uint8_t size_mode = 255;  // SIZE_AUTO, as the viewer starts
+    bool gray_only = false;
+    SizeMode size_mode = SIZE_AUTO;  // as the viewer starts
     const char* input = nullptr;
     const char* output = nullptr;  // "-" for standard output
 };

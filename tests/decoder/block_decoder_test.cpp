@@ -17,7 +17,7 @@ namespace {
 
 void define(DecoderState& state, uint8_t id, const HuffmanCodes& codes)
 {
-    ASSERT_EQ(define_table(state, id, codes), 0);
+    ASSERT_TRUE(define_table(state, id, codes));
 }
 
 // One component with the Annex K luminance tables, quantisation table 0
@@ -50,7 +50,7 @@ protected:
     {
         file.emplace(data);
         s.input_file = std::fopen(file->path().c_str(), "rb");
-        ASSERT_EQ(alloc_input_buffer(s), 0);
+        ASSERT_TRUE(alloc_input_buffer(s));
         start_input(s);
         reset_predictors(s);
     }

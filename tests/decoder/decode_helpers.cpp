@@ -5,8 +5,8 @@
 #include "decoder/huffman_table.h"
 #include "image/image_buffer.h"
 
-DecodeResult decode_bytes(DecoderState& state, const Bytes& bytes, uint8_t gray_only,
-                          uint8_t size_mode)
+DecodeResult decode_bytes(DecoderState& state, const Bytes& bytes, bool gray_only,
+                          SizeMode size_mode)
 {
     TempFile file(bytes);
     DecodeResult result;
@@ -57,7 +57,7 @@ uint8_t dib_pixel(GlobalHandle dib, int x, int y)
     return value;
 }
 
-int16_t define_table(DecoderState& state, uint8_t id, const HuffmanCodes& codes)
+bool define_table(DecoderState& state, uint8_t id, const HuffmanCodes& codes)
 {
     uint16_t total = 0;
     for (int L = 0; L < 16; ++L) {

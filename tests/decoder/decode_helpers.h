@@ -29,8 +29,8 @@ struct DecodeResult {
     ~DecodeResult() { global_free(dib); }
 };
 
-DecodeResult decode_bytes(DecoderState& state, const Bytes& bytes, uint8_t gray_only = 0,
-                          uint8_t size_mode = SIZE_FULL);
+DecodeResult decode_bytes(DecoderState& state, const Bytes& bytes, bool gray_only = false,
+                          SizeMode size_mode = SIZE_FULL);
 
 std::unique_ptr<DecoderState> fresh_state();
 
@@ -44,8 +44,8 @@ Bytes zero_blocks(int count);
 JpegBuilder gray_header(uint16_t width, uint16_t height, uint8_t q = 8);
 
 // Defines Huffman table `id` from counts and symbols, as a DHT segment
-// would, and builds it; the build's result.
-int16_t define_table(DecoderState& state, uint8_t id, const HuffmanCodes& codes);
+// would, and builds it; true when it was built.
+bool define_table(DecoderState& state, uint8_t id, const HuffmanCodes& codes);
 
 // The DIB byte of column x in picture row y (0 = top).
 uint8_t dib_pixel(GlobalHandle dib, int x, int y);

@@ -143,7 +143,7 @@ TEST(Hazards, DamagedEntropyDataDecodesWithoutHarm)
     bits.block(luminance_dc, luminance_ac, -2047);
     JpegBuilder jpeg = gray_header(32, 8, 255);
     jpeg.sos({{1, 0, 0}}).raw(bits.finish()).eoi();
-    for (uint8_t size : {SIZE_FULL, SIZE_HALF}) {
+    for (SizeMode size : {SIZE_FULL, SIZE_HALF}) {
         auto state = fresh_state();
         DecodeResult r = decode_bytes(*state, jpeg.bytes(), 0, size);
         EXPECT_NE(r.dib, nullptr) << r.error;

@@ -15,7 +15,7 @@ std::vector<int> row(const int16_t* values)
 TEST(HuffmanTable, LuminanceDcOfAnnexK)
 {
     auto state = std::make_unique<DecoderState>();
-    ASSERT_EQ(define_table(*state, 0, luminance_dc), 0);
+    ASSERT_TRUE(define_table(*state, 0, luminance_dc));
     const HuffmanTable& t = state->huffman_tables[0];
     const uint16_t codes[] = {0b00,   0b010,   0b011,    0b100,     0b101,      0b110,
                               0b1110, 0b11110, 0b111110, 0b1111110, 0b11111110, 0b111111110};
@@ -33,7 +33,7 @@ TEST(HuffmanTable, LuminanceDcOfAnnexK)
 TEST(HuffmanTable, LuminanceAcOfAnnexK)
 {
     auto state = std::make_unique<DecoderState>();
-    ASSERT_EQ(define_table(*state, 4, luminance_ac), 0);
+    ASSERT_TRUE(define_table(*state, 4, luminance_ac));
     const HuffmanTable& t = state->huffman_tables[4];
     for (int L : {1, 13, 14})
         EXPECT_EQ(t.max_code[L - 1], -1) << L;
@@ -48,14 +48,14 @@ TEST(HuffmanTable, OneSymbolAndNoSymbols)
 {
     auto state = std::make_unique<DecoderState>();
     HuffmanCodes one{{1}, {0x42}};
-    ASSERT_EQ(define_table(*state, 1, one), 0);
+    ASSERT_TRUE(define_table(*state, 1, one));
     EXPECT_EQ(state->huffman_tables[1].codes[0], 0);
     EXPECT_EQ(state->huffman_tables[1].max_code[0], 0);
     for (int L = 1; L < 16; ++L)
         EXPECT_EQ(state->huffman_tables[1].max_code[L], -1);
 
     HuffmanCodes none{{}, {}};
-    ASSERT_EQ(define_table(*state, 2, none), 0);
+    ASSERT_TRUE(define_table(*state, 2, none));
     for (int L = 0; L < 16; ++L)
         EXPECT_EQ(state->huffman_tables[2].max_code[L], -1);
 }
@@ -67,7 +67,7 @@ TEST(HuffmanTable, CountsThatAreNoPrefixCodeAreRefused)
     // Three 1-bit codes cannot exist; neither can 2 + 3 codes of 1 and 2 bits.
     for (const HuffmanCodes& bad :
          {HuffmanCodes{{3}, {1, 2, 3}}, HuffmanCodes{{2, 3}, {1, 2, 3, 4, 5}}}) {
-        EXPECT_EQ(define_table(*state, 0, bad), -1);
+        EXPECT_FALSE(define_table(*state, 0, bad));
         EXPECT_STREQ(state->error_text, "t.jpg has a funny table...\n");
         for (int L = 0; L < 16; ++L)
             EXPECT_EQ(state->huffman_tables[0].max_code[L], -1);
@@ -77,10 +77,10 @@ TEST(HuffmanTable, CountsThatAreNoPrefixCodeAreRefused)
 TEST(HuffmanTable, RedefinitionResizesOnlyItsOwnId)
 {
     auto state = std::make_unique<DecoderState>();
-    ASSERT_EQ(define_table(*state, 4, luminance_ac), 0);
-    ASSERT_EQ(define_table(*state, 0, luminance_dc), 0);
+    ASSERT_TRUE(define_table(*state, 4, luminance_ac));
+    ASSERT_TRUE(define_table(*state, 0, luminance_dc));
     HuffmanCodes small{{0, 2}, {7, 9}};
-    ASSERT_EQ(define_table(*state, 4, small), 0);
+    ASSERT_TRUE(define_table(*state, 4, small));
     EXPECT_EQ(state->huffman_tables[4].total, 2);
     EXPECT_EQ(state->huffman_tables[4].codes[1], 0b01);
     EXPECT_EQ(state->huffman_tables[0].total, 12);
@@ -90,11 +90,11 @@ TEST(HuffmanTable, RedefinitionResizesOnlyItsOwnId)
 TEST(HuffmanTable, OutOfMemoryLeavesTheDecodingArrays)
 {
     auto state = std::make_unique<DecoderState>();
-    ASSERT_EQ(define_table(*state, 0, luminance_dc), 0);
+    ASSERT_TRUE(define_table(*state, 0, luminance_dc));
     for (int L = 0; L < 16; ++L)
         state->code_counts[L] = luminance_ac.counts[L];
     fail_allocations_after(0);
-    EXPECT_EQ(build_huffman_table(*state, 0, 162), -1);
+    EXPECT_FALSE(build_huffman_table(*state, 0, 162));
     fail_allocations_after(-1);
     EXPECT_STREQ(state->error_text, "out of memory...\n");
     EXPECT_EQ(state->huffman_tables[0].max_code[2], 6);

@@ -14,7 +14,7 @@ public:
     {
         state_->file_name = "in.jpg";
         state_->input_file = std::fopen(file_.path().c_str(), "rb");
-        EXPECT_EQ(alloc_input_buffer(*state_), 0);
+        EXPECT_TRUE(alloc_input_buffer(*state_));
         start_input(*state_);
     }
     ~Input() { std::fclose(state_->input_file); }

@@ -11,10 +11,10 @@ namespace {
 struct Frame {
     uint16_t width;
     uint16_t height;
-    uint8_t image_type;
+    ImageType image_type;
     uint16_t block_cols;  // as the frame header rounds them for the type
     uint16_t block_rows;
-    uint8_t size_mode;
+    SizeMode size_mode;
     uint8_t gray_output;
 };
 
@@ -150,7 +150,15 @@ TEST_F(SetupImage, GeometryAndCursorStart)
          2000,
          16,
          2},
-        {"other requests mean half", {16, 16, IMAGE_GRAY, 2, 2, 2, 1}, 1, 8, 8, 8, 8, 8, 4},
+        {"other requests mean half",
+         {16, 16, IMAGE_GRAY, 2, 2, static_cast<SizeMode>(2), 1},
+         1,
+         8,
+         8,
+         8,
+         8,
+         8,
+         4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -133,7 +133,7 @@ TEST_F(CommandsTest, CancelledOpenChangesNothing)
 struct SizeChoiceCase {
     const char* name;
     std::vector<uint16_t> commands;
-    uint8_t size_mode;  // given to the next decode
+    SizeMode size_mode;  // given to the next decode
     bool half_checked, full_checked, auto_checked;
 };
 

@@ -64,7 +64,7 @@ uint32_t scripted_colour(int32_t x, int32_t y)
 }
 
 GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* file_name,
-                       uint8_t gray_only, uint8_t size_mode)
+                       bool gray_only, SizeMode size_mode)
 {
     decode_requests.push_back({file_name, gray_only, size_mode});
     state.error_text[0] = '\0';
@@ -80,15 +80,15 @@ GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* fil
         deepest_decode_nesting = decode_nesting;
     GlobalHandle dib = make_picture(script.width, script.height);
     int32_t rows = (script.height + script.band - 1) / script.band;
-    for (int32_t row = 1; row < rows && state.stop_requested == 0; ++row) {
+    for (int32_t row = 1; row < rows && !state.stop_requested; ++row) {
         if (state.show_progress != nullptr)
             state.show_progress(window, script.height - (row + 1) * script.band, script.height);
     }
     --decode_nesting;
 
-    if (state.stop_requested != 0 || script.error != nullptr) {
+    if (state.stop_requested || script.error != nullptr) {
         global_free(dib);
-        if (state.stop_requested == 0)
+        if (!state.stop_requested)
             std::snprintf(state.error_text, sizeof state.error_text, "%s", script.error);
         return nullptr;
     }
@@ -101,5 +101,5 @@ GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* fil
 
 void request_decode_stop(DecoderState& state)
 {
-    state.stop_requested = 1;
+    state.stop_requested = true;
 }

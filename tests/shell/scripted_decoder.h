@@ -13,16 +13,16 @@
 struct ScriptedDecode {
     int32_t width = 16;
     int32_t height = 16;
-    uint8_t image_type = IMAGE_GRAY;
-    uint8_t resolved_mode = SIZE_FULL;
+    ImageType image_type = IMAGE_GRAY;
+    SizeMode resolved_mode = SIZE_FULL;
     int32_t band = 8;             // output rows per MCU row
     const char* error = nullptr;  // fails with this text after the last row
 };
 
 struct DecodeRequest {
     std::string file_name;
-    uint8_t gray_only;
-    uint8_t size_mode;
+    bool gray_only;
+    SizeMode size_mode;
 };
 
 extern std::deque<ScriptedDecode> scripted_decodes;

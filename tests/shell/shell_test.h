@@ -37,7 +37,7 @@ protected:
     void start(const std::string& file_argument = "") { WinMain(file_argument); }
 
     // Starts the program on a picture of the given size.
-    void start_with_picture(int32_t width, int32_t height, uint8_t type = IMAGE_GRAY)
+    void start_with_picture(int32_t width, int32_t height, ImageType type = IMAGE_GRAY)
     {
         scripted_decodes.push_back({.width = width, .height = height, .image_type = type});
         start("picture.jpg");

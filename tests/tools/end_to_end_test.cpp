@@ -29,7 +29,7 @@ DecoderState& decoder_state()
 
 // The BMP file the converter writes for `path`, or an empty vector after a
 // test failure.
-std::vector<uint8_t> convert(const std::string& path, uint8_t gray_only, uint8_t size_mode)
+std::vector<uint8_t> convert(const std::string& path, bool gray_only, SizeMode size_mode)
 {
     DecoderState& state = decoder_state();
     GlobalHandle dib = load_jpeg(state, nullptr, path.c_str(), gray_only, size_mode);
@@ -48,8 +48,8 @@ std::vector<uint8_t> convert(const std::string& path, uint8_t gray_only, uint8_t
 
 struct Case {
     const char* fixture;
-    uint8_t gray_only;
-    uint8_t size_mode;
+    bool gray_only;
+    SizeMode size_mode;
     int width;  // of the output
     int height;
     uint64_t digest;
@@ -134,7 +134,7 @@ TEST(EndToEnd, GrayOnlyGivesTheBytesOfTheLumaAlone)
     const char* sizes[] = {"1x1", "17x33", "33x17", "100x75"};
     const char* layouts[] = {"420", "422", "444"};
     for (const char* size : sizes) {
-        for (uint8_t size_mode : {SIZE_FULL, SIZE_HALF}) {
+        for (SizeMode size_mode : {SIZE_FULL, SIZE_HALF}) {
             std::string gray = "gray_" + std::string(size);
             std::vector<uint8_t> expected = convert(fixture(gray.c_str()), 0, size_mode);
             for (const char* layout : layouts) {
