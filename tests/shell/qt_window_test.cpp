@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -287,9 +288,11 @@ TEST_F(QtWindowTest, MenusAreClosedDuringADecodeAndOpenAfter)
 TEST_F(QtWindowTest, DroppedFileIsShown)
 {
     TempFile first(blocky_jpeg(64, 64, false));
-    // A name with a blank and a non-ASCII letter, percent-encoded in the URL.
-    std::string dir = QDir::tempPath().toStdString();
-    std::string second_path = dir + "/dr\xC3\xB6p t\xC3\xA9.jpg";
+    // A name with a blank and a non-ASCII letter, percent-encoded in the URL,
+    // in a folder of its own so that test runs side by side do not collide.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string second_path = dir.path().toStdString() + "/dr\xC3\xB6p t\xC3\xA9.jpg";
     {
         TempFile written(blocky_jpeg(80, 40, true));
         ASSERT_TRUE(QFile::copy(QFile::decodeName(written.path().c_str()),
@@ -302,7 +305,6 @@ TEST_F(QtWindowTest, DroppedFileIsShown)
                   "Orvane 1.1 <dr\xC3\xB6p t\xC3\xA9.jpg 80x40 444>");
         EXPECT_EQ(window->client->size(), QSize(80, 40));
     });
-    QFile::remove(QFile::decodeName(second_path.c_str()));
 }
 
 TEST_F(QtWindowTest, FailureIsShownInAMessageBox)
