@@ -67,12 +67,6 @@ int read_bit(DecoderState& state)
 
 }  // namespace
 
-uint8_t next_bit(DecoderState& state)
-{
-    int bit = read_bit(state);
-    return bit == MARKER_MET ? 0 : static_cast<uint8_t>(bit);
-}
-
 // DECODE of T.81 Figure F.16. A string that matches no code within 16 bits,
 // or a table without codes, yields symbol 0, as does a marker.
 uint8_t decode_huffman(DecoderState& state, const HuffmanTable& table)
@@ -104,6 +98,8 @@ uint16_t receive_bits(DecoderState& state, uint8_t count)
     return value;
 }
 
+namespace {
+
 // EXTEND of T.81 Figure F.12. Sizes above 15 occur only in damaged DC data;
 // they keep the received bits as they are.
 int16_t extend(uint16_t value, uint8_t size)
@@ -114,8 +110,6 @@ int16_t extend(uint16_t value, uint8_t size)
         return static_cast<int16_t>(value - ((1 << size) - 1));
     return static_cast<int16_t>(value);
 }
-
-namespace {
 
 int16_t dequantise(int16_t value, uint16_t q)
 {

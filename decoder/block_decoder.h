@@ -3,8 +3,9 @@
 
 #include "decoder/decoder_state.h"
 
-uint8_t next_bit(DecoderState& state);
+void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index);
+
+// The bit-serial readers, one bit at a time from the input buffer: the
+// reference that decode_block's faster reading through a bit window follows.
 uint8_t decode_huffman(DecoderState& state, const HuffmanTable& table);
 uint16_t receive_bits(DecoderState& state, uint8_t count);
-int16_t extend(uint16_t value, uint8_t size);
-void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index);

@@ -9,6 +9,14 @@
 #include "image/image_buffer.h"
 #include "output/pixel_output.h"
 
+// The levels of the decode, defined below in the order they are entered.
+static bool decode_stream(DecoderState& state);
+static bool decode_frame(DecoderState& state);
+static bool dispatch_marker(DecoderState& state, uint8_t code);
+static bool decode_scan(DecoderState& state);
+static bool decode_mcu_run(DecoderState& state, uint32_t count);
+static void decode_mcu(DecoderState& state);
+
 GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* file_name,
                        bool gray_only, SizeMode size_mode)
 {
@@ -53,7 +61,7 @@ void request_decode_stop(DecoderState& state)
     state.error_flag = -1;
 }
 
-bool decode_stream(DecoderState& state)
+static bool decode_stream(DecoderState& state)
 {
     state.image_done = 0;
     if (next_marker(state) != SOI) {
@@ -96,7 +104,7 @@ static bool decode_frame_segments(DecoderState& state)
     }
 }
 
-bool decode_frame(DecoderState& state)
+static bool decode_frame(DecoderState& state)
 {
     if (!parse_frame_header(state))
         return false;
@@ -107,7 +115,7 @@ bool decode_frame(DecoderState& state)
     return decoded;
 }
 
-bool dispatch_marker(DecoderState& state, uint8_t code)
+static bool dispatch_marker(DecoderState& state, uint8_t code)
 {
     if (code >= APP0 && code <= APP15)
         return skip_app_segment(state);
@@ -143,7 +151,7 @@ static bool expect_restart_marker(DecoderState& state, uint32_t index)
     return true;
 }
 
-bool decode_scan(DecoderState& state)
+static bool decode_scan(DecoderState& state)
 {
     if (!parse_scan_header(state))
         return false;
@@ -184,7 +192,7 @@ static StoreMcu store_routine(const DecoderState& state)
     return state.size_mode == SIZE_HALF ? half_size[state.image_type] : full_size[state.image_type];
 }
 
-bool decode_mcu_run(DecoderState& state, uint32_t count)
+static bool decode_mcu_run(DecoderState& state, uint32_t count)
 {
     reset_predictors(state);
     StoreMcu store = store_routine(state);
@@ -199,7 +207,7 @@ bool decode_mcu_run(DecoderState& state, uint32_t count)
     return true;
 }
 
-void decode_mcu(DecoderState& state)
+static void decode_mcu(DecoderState& state)
 {
     state.block_pos = state.mcu_buffer;
     for (uint8_t i = 0; i < state.scan_component_count; ++i) {

@@ -3,6 +3,17 @@
 #include "decoder/error_report.h"
 #include "decoder/marker_codes.h"
 
+// A read error counts as the end of the file: both give a short count.
+static void fill_input(DecoderState& state)
+{
+    size_t count = std::fread(state.input_buffer, 1, INPUT_BUFFER_SIZE, state.input_file);
+    state.input_eof = false;
+    if (count != INPUT_BUFFER_SIZE) {
+        state.input_eof = true;
+        state.input_end = state.input_buffer + count;
+    }
+}
+
 bool alloc_input_buffer(DecoderState& state)
 {
     state.input_buffer = static_cast<uint8_t*>(local_block(state.input_slot, INPUT_BUFFER_SIZE));
@@ -18,17 +29,6 @@ void start_input(DecoderState& state)
     state.input_pos = state.input_buffer;
     state.input_end = state.input_buffer + INPUT_BUFFER_SIZE;
     fill_input(state);
-}
-
-// A read error counts as the end of the file: both give a short count.
-void fill_input(DecoderState& state)
-{
-    size_t count = std::fread(state.input_buffer, 1, INPUT_BUFFER_SIZE, state.input_file);
-    state.input_eof = false;
-    if (count != INPUT_BUFFER_SIZE) {
-        state.input_eof = true;
-        state.input_end = state.input_buffer + count;
-    }
 }
 
 bool refill_input(DecoderState& state)

@@ -6,7 +6,6 @@
 
 bool alloc_input_buffer(DecoderState& state);
 void start_input(DecoderState& state);
-void fill_input(DecoderState& state);
 bool refill_input(DecoderState& state);
 bool input_available(DecoderState& state);
 uint8_t read_byte(DecoderState& state);

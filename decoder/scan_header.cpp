@@ -58,11 +58,11 @@ bool parse_scan_header(DecoderState& state)
         }
     }
 
-    uint8_t approximation_high = 0;
-    uint8_t approximation_low = 0;
+    // Spectral selection and successive approximation: fixed in baseline
+    // scans, so passed over.
     read_byte(state);
     read_byte(state);
-    read_nibbles(state, approximation_high, approximation_low);
+    read_byte(state);
     return state.error_flag == 0;
 }
 
