@@ -17,16 +17,16 @@ static bool decode_scan(DecoderState& state);
 static bool decode_mcu_run(DecoderState& state, uint32_t count);
 static void decode_mcu(DecoderState& state);
 
-GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* file_name,
+GlobalHandle load_jpeg(DecoderState& state, ProgressWindow window, const char* file_name,
                        bool gray_only, SizeMode size_mode)
 {
-    state.window = window;
+    state.output.window = window;
     state.file_name = file_name;
     state.gray_only = gray_only;
     state.size_mode = size_mode;
     state.error_flag = 0;
     state.stop_requested = false;
-    state.dib_handle = nullptr;
+    state.output.dib_handle = nullptr;
 
     state.input_file = std::fopen(file_name, "rb");
     if (state.input_file == nullptr) {
@@ -40,8 +40,8 @@ GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* fil
         std::fclose(state.input_file);
         state.input_file = nullptr;
         if (decoded && !state.stop_requested) {
-            if (state.dib_handle != nullptr)
-                return state.dib_handle;
+            if (state.output.dib_handle != nullptr)
+                return state.output.dib_handle;
             // A stream that ends without a frame has nothing to show.
             report_not_jpeg(state);
         }
@@ -50,8 +50,8 @@ GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* fil
         state.error_text[0] = '\0';
         state.error_kind = DecodeError::NONE;
     }
-    global_free(state.dib_handle);
-    state.dib_handle = nullptr;
+    global_free(state.output.dib_handle);
+    state.output.dib_handle = nullptr;
     return nullptr;
 }
 
@@ -63,7 +63,7 @@ void request_decode_stop(DecoderState& state)
 
 static bool decode_stream(DecoderState& state)
 {
-    state.image_done = 0;
+    state.output.image_done = false;
     if (next_marker(state) != SOI) {
         report_not_jpeg(state);
         return false;
@@ -108,10 +108,10 @@ static bool decode_frame(DecoderState& state)
 {
     if (!parse_frame_header(state))
         return false;
-    state.pixel_origin = lock_dib_pixels(state.dib_handle, 0, 0);
+    state.output.pixel_origin = lock_dib_pixels(state.output.dib_handle, 0, 0);
     bool decoded = decode_frame_segments(state);
-    unlock_dib(state.dib_handle);
-    state.pixel_origin = nullptr;
+    unlock_dib(state.output.dib_handle);
+    state.output.pixel_origin = nullptr;
     return decoded;
 }
 
@@ -165,7 +165,7 @@ static bool decode_scan(DecoderState& state)
             return false;
         if (!decode_mcu_run(state, state.restart_interval))
             return false;
-        if (state.image_done)
+        if (state.output.image_done)
             return true;
     }
     if (remainder == 0)
@@ -200,8 +200,8 @@ static bool decode_mcu_run(DecoderState& state, uint32_t count)
         decode_mcu(state);
         if (state.error_flag)
             return false;
-        store(state, state.window, state.pixel_origin, state.mcu_buffer);
-        if (state.image_done)
+        store(state.output);
+        if (state.output.image_done)
             return true;
     }
     return true;
@@ -209,7 +209,7 @@ static bool decode_mcu_run(DecoderState& state, uint32_t count)
 
 static void decode_mcu(DecoderState& state)
 {
-    state.block_pos = state.mcu_buffer;
+    state.block_pos = state.output.mcu_buffer;
     for (uint8_t i = 0; i < state.scan_component_count; ++i) {
         uint8_t c = state.scan_components[i].component;
         for (uint8_t b = 0; b < state.components[c].blocks; ++b)

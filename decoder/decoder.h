@@ -7,7 +7,7 @@
 // the handle of its global block, which then belongs to the caller, or
 // nullptr after a failure, whose message is in state.error_text and whose
 // kind is in state.error_kind.
-GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* file_name,
+GlobalHandle load_jpeg(DecoderState& state, ProgressWindow window, const char* file_name,
                        bool gray_only, SizeMode size_mode);
 
 // Asks a decode under way to end at its next MCU. Meant for the progress

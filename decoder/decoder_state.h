@@ -8,20 +8,7 @@
 
 #include "decoder/decode_error.h"
 #include "memory/memory.h"
-
-enum ImageType : uint8_t {
-    IMAGE_GRAY = 0,
-    IMAGE_422 = 1,
-    IMAGE_411 = 2,
-    IMAGE_444 = 3,
-    IMAGE_UNDECIDED = 255,
-};
-
-enum SizeMode : uint8_t {
-    SIZE_FULL = 0,
-    SIZE_HALF = 1,
-    SIZE_AUTO = 255,
-};
+#include "output/output_state.h"
 
 // Bytes read from the file at a time.
 constexpr uint16_t INPUT_BUFFER_SIZE = 1000;
@@ -29,8 +16,6 @@ constexpr uint16_t INPUT_BUFFER_SIZE = 1000;
 // Room for the longest message (the RST one, 35 characters of its own) with
 // the longest path Linux accepts (PATH_MAX, 4096); longer texts are cut.
 constexpr unsigned ERROR_TEXT_SIZE = 4096 + 64;
-
-constexpr int BLOCK_VALUES = 64;
 
 // One frame component (T.81 B.2.2).
 struct ComponentInfo {
@@ -80,26 +65,17 @@ struct HuffmanTable {
 
 constexpr int LOOKAHEAD_BITS = 9;
 
-using WindowHandle = void*;
-
-// Called after every MCU row but the last: the window, out_y after the row,
-// and out_height. The decoder itself never needs one.
-using ProgressHook = void (*)(WindowHandle window, int32_t y, int32_t height);
-
 struct DecoderState {
-    // Request.
-    WindowHandle window = nullptr;
+    // Request; the window and the progress hook are in `output`.
     bool gray_only = false;
     SizeMode size_mode = SIZE_AUTO;
-    const char* file_name = "";  // the path being decoded, for messages
-    ProgressHook show_progress = nullptr;
+    const char* file_name = "";   // the path being decoded, for messages
     bool stop_requested = false;  // set by request_decode_stop
 
     // Status.
     int16_t error_flag = 0;
     char error_text[ERROR_TEXT_SIZE] = {};
     DecodeError error_kind = DecodeError::NONE;  // the report whose text is in error_text
-    uint8_t image_done = 0;
 
     // Buffered input.
     FILE* input_file = nullptr;
@@ -115,13 +91,11 @@ struct DecoderState {
     uint8_t component_count = 0;
     ComponentInfo components[4] = {};
     ImageType image_type = IMAGE_UNDECIDED;
-    uint8_t gray_output = 0;
     uint16_t block_cols = 0;
     uint16_t block_rows = 0;
     uint32_t mcu_count = 0;  // wider than 16 bits so that every frame size fits
     uint16_t blocks_per_mcu = 0;
-    LocalSlot mcu_slot;
-    int16_t* mcu_buffer = nullptr;
+    LocalSlot mcu_slot;  // holds output.mcu_buffer
 
     // Tables.
     QuantTable quant_tables[4] = {};
@@ -139,16 +113,7 @@ struct DecoderState {
     bool byte_checked = false;  // the current byte has had its marker check
     int16_t* block_pos = nullptr;
 
-    // Image and output. Grid and cursor fields are 32-bit so that frames up
-    // to 65535 x 65535 keep exact positions.
-    GlobalHandle dib_handle = nullptr;
-    uint8_t* pixel_origin = nullptr;
-    uint16_t out_width = 0;
-    uint16_t out_height = 0;
-    uint32_t row_stride = 0;
-    int32_t grid_width = 0;
-    int32_t grid_height = 0;
-    int32_t out_x = 0;
-    int32_t out_y = 0;
-    uint16_t colour_index_table[768] = {};
+    // The picture and its output: the MCU buffer, the DIB, the cursor, the
+    // progress hook and image_done.
+    OutputState output;
 };

@@ -3,7 +3,7 @@
 #include "decoder/error_report.h"
 #include "decoder/input_buffer.h"
 #include "decoder/segment_parsers.h"
-#include "image/image_buffer.h"
+#include "output/setup_image.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ bool parse_frame_header(DecoderState& state)
         c.decode = !state.gray_only || i == 0;
     }
 
-    state.gray_output = state.component_count == 1 || state.gray_only;
+    state.output.gray_output = state.component_count == 1 || state.gray_only;
     state.image_type = image_type_of(state);
     if (state.image_type == IMAGE_UNDECIDED) {
         report_bad_video_format(state);
@@ -117,11 +117,20 @@ bool parse_frame_header(DecoderState& state)
         state.blocks_per_mcu =
             static_cast<uint16_t>(state.blocks_per_mcu + state.components[i].blocks);
 
-    state.mcu_buffer = static_cast<int16_t*>(local_block(
+    state.output.mcu_buffer = static_cast<int16_t*>(local_block(
         state.mcu_slot, static_cast<uint16_t>(state.blocks_per_mcu * BLOCK_VALUES * 2)));
-    if (state.mcu_buffer == nullptr) {
+    if (state.output.mcu_buffer == nullptr) {
         report_out_of_memory(state);
         return false;
     }
-    return setup_image(state) == 0;
+    const FrameLayout frame = {state.width, state.height, state.block_cols, state.block_rows,
+                               state.image_type};
+    if (!setup_image(state.output, frame, state.size_mode)) {
+        report_out_of_memory(state);
+        return false;
+    }
+    // From here on the frame size is the output's: halved at half size.
+    state.width = state.output.out_width;
+    state.height = state.output.out_height;
+    return true;
 }

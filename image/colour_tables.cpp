@@ -54,9 +54,9 @@ void write_gray_ramp(uint8_t* table)
 
 void fill_colour_index_table(uint16_t* table)
 {
-    uint16_t* blue = table;
-    uint16_t* green = table + 256;
-    uint16_t* red = table + 512;
+    uint16_t* blue = table + COLOUR_INDEX_BLUE_PART;
+    uint16_t* green = table + COLOUR_INDEX_GREEN_PART;
+    uint16_t* red = table + COLOUR_INDEX_RED_PART;
     constexpr int red_step = CUBE_GREEN_LEVELS * CUBE_BLUE_LEVELS;
     for (int v = 0; v < 256; ++v) {
         blue[v] = static_cast<uint16_t>(CUBE_BLUE_LEVELS * v / 256);

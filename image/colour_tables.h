@@ -15,6 +15,13 @@ constexpr int CUBE_SIZE = CUBE_RED_LEVELS * CUBE_GREEN_LEVELS * CUBE_BLUE_LEVELS
 void write_colour_cube(uint8_t* table);
 void write_gray_ramp(uint8_t* table);
 
-// Fills the blue, green and red parts (256 entries each, in that order) whose
-// sum for a pixel's three channel values is its cube index.
+// The colour index table: a blue, a green and a red part of 256 entries
+// each, indexed by a channel value, whose three entries for a pixel add up
+// to its cube index.
+constexpr int COLOUR_INDEX_BLUE_PART = 0;
+constexpr int COLOUR_INDEX_GREEN_PART = 256;
+constexpr int COLOUR_INDEX_RED_PART = 512;
+constexpr int COLOUR_INDEX_TABLE_SIZE = 768;
+
+// Fills the table's three parts for the standard cube.
 void fill_colour_index_table(uint16_t* table);

@@ -1,14 +1,15 @@
-// The packed DIB: 40-byte header, 256-entry colour table, bottom-up rows.
+// The image layer: the packed DIB (40-byte header, 256-entry colour table,
+// bottom-up rows of 8-bit indices), its header fields (image/dib_header.h)
+// and the two colour tables (image/colour_tables.h), over the memory
+// services' global blocks.
 #pragma once
 
-#include "decoder/decoder_state.h"
+#include <cstdint>
+
+#include "memory/memory.h"
 
 constexpr uint32_t DIB_HEADER_SIZE = 40;
 constexpr uint32_t DIB_BITS_OFFSET = DIB_HEADER_SIZE + 256 * 4;
-
-// Resolves the size mode, sets the output geometry and cursor, creates the
-// DIB with its colour table (and, for colour, colour_index_table). 0 or -1.
-int16_t setup_image(DecoderState& state);
 
 // Bytes per row: `width` rounded up to a multiple of 4 (widths up to 2^32 - 4).
 uint32_t dib_row_stride(uint32_t width);

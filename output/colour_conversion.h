@@ -10,13 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "decoder/decoder_state.h"
 #include "output/dither_tables.h"
-
-// Where each channel's part starts in colour_index_table.
-constexpr int BLUE_PART = 0;
-constexpr int GREEN_PART = 256;
-constexpr int RED_PART = 512;
+#include "output/output_state.h"
 
 // The chroma contributions of one chroma sample to red, green and blue, in
 // 1/64 units: the JFIF coefficients times 64, 90 for 1.402, 46 for 0.71414
@@ -52,14 +47,14 @@ inline uint16_t colour_index(const uint16_t* colour_index_table, int32_t luma, C
     const int32_t red = channel_value(luma + chroma.red + dr);
     const int32_t green = channel_value(luma + chroma.green + dg);
     const int32_t blue = channel_value(luma + chroma.blue + db);
-    return static_cast<uint16_t>(colour_index_table[RED_PART + red] +
-                                 colour_index_table[GREEN_PART + green] +
-                                 colour_index_table[BLUE_PART + blue]);
+    return static_cast<uint16_t>(colour_index_table[COLOUR_INDEX_RED_PART + red] +
+                                 colour_index_table[COLOUR_INDEX_GREEN_PART + green] +
+                                 colour_index_table[COLOUR_INDEX_BLUE_PART + blue]);
 }
 
 // Cube index (0..239 with the standard table) of a pixel: samples centred on
 // zero, dr/dg/db its cell of the dither table.
-inline uint16_t ycc_to_colour_index(const DecoderState& state, int16_t y, int16_t cb, int16_t cr,
+inline uint16_t ycc_to_colour_index(const OutputState& state, int16_t y, int16_t cb, int16_t cr,
                                     int16_t dr, int16_t dg, int16_t db)
 {
     return colour_index(state.colour_index_table, luma_term(y), chroma_terms(cb, cr), dr, dg, db);

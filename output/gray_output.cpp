@@ -1,47 +1,37 @@
-// Gray conversion and the two gray MCU output routines.
-#include <algorithm>
-
-#include "output/pixel_output.h"
+// Gray conversion and the two gray MCU output routines. MCU: one block.
+#include "output/mcu_store.h"
 
 namespace {
 
-// Limiting the centred sample to -128..127 before the level shift is the same
-// as limiting the shifted one to 0..255, and cannot wrap near the int16 ends.
-int16_t gray_index(int16_t sample)
-{
-    return static_cast<int16_t>((std::clamp<int>(sample, -128, 127) + 128) >> 1);
-}
+struct GrayLayout {
+    static constexpr int COLUMNS = 1;
+    static constexpr int ROWS = 1;
+
+    template <int SIZE>
+    static void convert(const OutputState&, int16_t* mcu)
+    {
+        convert_gray_square<SIZE>(mcu);
+    }
+};
 
 }  // namespace
 
 void convert_gray_block(int16_t* block)
 {
-    for (int i = 0; i < BLOCK_VALUES; ++i) {
-        block[i] = gray_index(block[i]);
-    }
+    convert_gray_square<8>(block);
 }
 
 void convert_gray_block_half(int16_t* block)
 {
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            int16_t& value = block[BLOCK_SIDE * r + c];
-            value = gray_index(value);
-        }
-    }
+    convert_gray_square<4>(block);
 }
 
-void store_mcu_gray(DecoderState& state, WindowHandle window, uint8_t* pixel_origin, int16_t* mcu)
+void store_mcu_gray(OutputState& output)
 {
-    convert_gray_block(mcu);
-    store_block(state, pixel_origin, mcu, state.out_x, state.out_y);
-    advance_output_cursor(state, window, 8, 8);
+    store_mcu<GrayLayout, 8>(output);
 }
 
-void store_mcu_gray_half(DecoderState& state, WindowHandle window, uint8_t* pixel_origin,
-                         int16_t* mcu)
+void store_mcu_gray_half(OutputState& output)
 {
-    convert_gray_block_half(mcu);
-    store_block_half(state, pixel_origin, mcu, state.out_x, state.out_y);
-    advance_output_cursor(state, window, 4, 4);
+    store_mcu<GrayLayout, 4>(output);
 }

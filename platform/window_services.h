@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "decoder/decoder_state.h"
-
 // Messages delivered to a window procedure.
 enum Message : uint32_t {
     WM_CREATE = 0x0001,
@@ -105,6 +103,9 @@ using MenuHandle = MenuData*;
 struct DropData;
 using DropHandle = DropData*;
 using DialogHandle = void*;
+// A window of the window system; the shell also hands it to the decoder,
+// which passes it back to the progress display untouched.
+using WindowHandle = void*;
 
 using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wparam,
                                 intptr_t lparam);

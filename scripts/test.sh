@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the whole test suite twice:
-# in a normal build and under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, checks that the folders include downward only,
+# then builds and runs the whole test suite twice: in a normal build and
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+scripts/check-layers.sh
 
 jobs=$(nproc)
 run_suite() {

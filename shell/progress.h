@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "decoder/decoder_state.h"
+#include "platform/window_services.h"
 
 // The figure shown when `rows` of `height` rows are done, or -1 when the
 // title stays as it is: it changes only at multiples of 64 rows.

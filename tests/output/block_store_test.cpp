@@ -8,7 +8,7 @@
 
 namespace {
 
-using StoreBlock = void (*)(const DecoderState&, uint8_t*, const int16_t*, int32_t, int32_t);
+using StoreBlock = void (*)(const OutputState&, uint8_t*, const int16_t*, int32_t, int32_t);
 
 struct Probe {
     int x;

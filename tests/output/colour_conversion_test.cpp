@@ -16,7 +16,7 @@ struct DitherOffsets {
 class ColourConversion : public ::testing::Test {
 protected:
     ColourConversion()
-        : state_(std::make_unique<DecoderState>())
+        : state_(std::make_unique<OutputState>())
     {
         fill_colour_index_table(*state_);
     }
@@ -27,7 +27,7 @@ protected:
                                    static_cast<int16_t>(cr), d.red, d.green, d.blue);
     }
 
-    std::unique_ptr<DecoderState> state_;
+    std::unique_ptr<OutputState> state_;
 };
 
 // Calls f(offsets) for every cell of a table.

@@ -46,7 +46,7 @@ TEST(McuOutput, GrayOnlyGivesTheBytesOfTheGrayRoutine)
         for (Size size : SIZES) {
             TestPicture colour(
                 geometry_for(size.width, size.height, layout->mcu_width(), layout->mcu_height()));
-            colour.state().gray_output = 1;
+            colour.state().gray_output = true;
             decode_picture(colour, *layout);
 
             TestPicture reference(
@@ -70,7 +70,8 @@ TEST(McuOutput, MoreMcusAfterTheEndWriteNothing)
         std::vector<int16_t> mcu(6 * BLOCK_VALUES);
         for (int i = 0; i < 3 * columns; ++i) {
             fill_mcu(mcu.data(), *layout, i % columns, 0, layout->colour());
-            layout->store(picture.state(), nullptr, picture.origin(), mcu.data());
+            picture.state().mcu_buffer = mcu.data();
+            layout->store(picture.state());
         }
         EXPECT_EQ(picture.memory(), finished) << layout->name;
     }
@@ -89,7 +90,8 @@ TEST(McuOutput, NoCursorValueWritesOutsideThePicture)
                 picture.state().out_x = x;
                 picture.state().out_y = y;
                 fill_mcu(mcu.data(), *layout, 0, 0, layout->colour());
-                layout->store(picture.state(), nullptr, picture.origin(), mcu.data());
+                picture.state().mcu_buffer = mcu.data();
+                layout->store(picture.state());
                 EXPECT_TRUE(picture.outside_untouched())
                     << layout->name << " cursor " << x << ", " << y;
             }

@@ -108,19 +108,21 @@ void fill_mcu(int16_t* mcu, const Layout& layout, int mx, int my, bool with_chro
     }
 }
 
-int decode_picture(TestPicture& picture, const Layout& layout, WindowHandle window, int max_mcus)
+int decode_picture(TestPicture& picture, const Layout& layout, ProgressWindow window, int max_mcus)
 {
-    DecoderState& state = picture.state();
+    OutputState& state = picture.state();
     const bool with_chroma = layout.colour() && !state.gray_output;
     const int luma_blocks = layout.luma_cols * layout.luma_rows;
     const int blocks = luma_blocks + (with_chroma ? 2 : 0);
     std::vector<int16_t> mcu(static_cast<size_t>(blocks) * BLOCK_VALUES);
     const int columns = state.grid_width / layout.mcu_width();
+    state.window = window;
+    state.mcu_buffer = mcu.data();
     int delivered = 0;
     for (int my = 0; !state.image_done && delivered < max_mcus; ++my) {
         for (int mx = 0; mx < columns && !state.image_done && delivered < max_mcus; ++mx) {
             fill_mcu(mcu.data(), layout, mx, my, with_chroma);
-            layout.store(state, window, picture.origin(), mcu.data());
+            layout.store(state);
             ++delivered;
         }
     }
@@ -129,7 +131,7 @@ int decode_picture(TestPicture& picture, const Layout& layout, WindowHandle wind
 
 int count_differences(TestPicture& picture, const Layout& layout, std::string& first_difference)
 {
-    const DecoderState& state = picture.state();
+    const OutputState& state = picture.state();
     int differences = 0;
     for (int py = 0; py < state.out_height; ++py) {
         for (int px = 0; px < state.out_width; ++px) {

@@ -57,7 +57,7 @@ void fill_mcu(int16_t* mcu, const Layout& layout, int mx, int my, bool with_chro
 // Delivers MCUs until image_done (at most max_mcus); returns how many. With
 // gray_output set on a colour layout the MCU buffer holds only the luma
 // blocks, so a read of chroma is an out-of-bounds read.
-int decode_picture(TestPicture& picture, const Layout& layout, WindowHandle window = nullptr,
+int decode_picture(TestPicture& picture, const Layout& layout, ProgressWindow window = nullptr,
                    int max_mcus = 100000);
 
 // Picture pixels that differ from the sample planes' expected indices; the

@@ -9,14 +9,14 @@
 namespace {
 
 struct ProgressCall {
-    WindowHandle window;
+    ProgressWindow window;
     int32_t y;
     int32_t height;
 };
 
 std::vector<ProgressCall> progress_calls;
 
-void record_progress(WindowHandle window, int32_t y, int32_t height)
+void record_progress(ProgressWindow window, int32_t y, int32_t height)
 {
     progress_calls.push_back({window, y, height});
 }
@@ -48,7 +48,7 @@ TEST(OutputCursor, WalksThePictureAndEndsAfterItsLastRow)
         {"444 half 3 wide", COLOUR_444_HALF, {3, 4, 4, 4, 0}, 1, {}, -4},
     };
     int window_object = 0;
-    WindowHandle window = &window_object;
+    ProgressWindow window = &window_object;
     for (const CursorCase& c : cases) {
         TestPicture picture(c.geometry);
         picture.state().show_progress = record_progress;
@@ -56,7 +56,7 @@ TEST(OutputCursor, WalksThePictureAndEndsAfterItsLastRow)
 
         EXPECT_EQ(decode_picture(picture, c.layout, window, 1000), c.mcus) << c.name;
 
-        const DecoderState& state = picture.state();
+        const OutputState& state = picture.state();
         EXPECT_TRUE(state.image_done) << c.name;
         EXPECT_EQ(state.out_x, 0) << c.name;
         EXPECT_EQ(state.out_y, c.final_y) << c.name;
@@ -105,10 +105,10 @@ TEST(OutputCursor, StepsFromExtremeCursorValuesWithoutOverflow)
     };
     for (const Case& c : cases) {
         TestPicture picture({16, 16, 16, 16, 8});
-        DecoderState& state = picture.state();
+        OutputState& state = picture.state();
         state.out_x = c.x;
         state.out_y = c.y;
-        advance_output_cursor(state, nullptr, 8, 8);
+        advance_output_cursor(state, 8, 8);
         EXPECT_EQ(state.out_x, c.next_x) << c.x << ", " << c.y;
         EXPECT_EQ(state.out_y, c.next_y) << c.x << ", " << c.y;
         EXPECT_EQ(state.image_done != 0, c.done) << c.x << ", " << c.y;

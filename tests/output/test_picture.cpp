@@ -7,19 +7,20 @@ OutputGeometry geometry_for(uint16_t width, uint16_t height, int32_t mcu_width, 
     return {width, height, grid_width, grid_height, height - mcu_height};
 }
 
-void fill_colour_index_table(DecoderState& state)
+void fill_colour_index_table(OutputState& state)
 {
     for (int v = 0; v < 256; ++v) {
-        state.colour_index_table[v] = static_cast<uint16_t>(5 * v / 256);
-        state.colour_index_table[256 + v] = static_cast<uint16_t>(5 * (v / 32));
-        state.colour_index_table[512 + v] = static_cast<uint16_t>(40 * (3 * v / 128));
+        uint16_t* table = state.colour_index_table;
+        table[COLOUR_INDEX_BLUE_PART + v] = static_cast<uint16_t>(5 * v / 256);
+        table[COLOUR_INDEX_GREEN_PART + v] = static_cast<uint16_t>(5 * (v / 32));
+        table[COLOUR_INDEX_RED_PART + v] = static_cast<uint16_t>(40 * (3 * v / 128));
     }
 }
 
 TestPicture::TestPicture(const OutputGeometry& geometry)
-    : state_(std::make_unique<DecoderState>())
+    : state_(std::make_unique<OutputState>())
 {
-    DecoderState& s = *state_;
+    OutputState& s = *state_;
     s.out_width = geometry.out_width;
     s.out_height = geometry.out_height;
     s.row_stride = (geometry.out_width + 3u) / 4u * 4u;
@@ -29,6 +30,7 @@ TestPicture::TestPicture(const OutputGeometry& geometry)
     s.out_y = geometry.out_y;
     fill_colour_index_table(s);
     memory_.assign(GUARD + size_t{s.row_stride} * s.out_height + GUARD, UNTOUCHED);
+    s.pixel_origin = origin();
 }
 
 uint8_t TestPicture::pixel(int x, int dib_row) const
@@ -38,7 +40,7 @@ uint8_t TestPicture::pixel(int x, int dib_row) const
 
 bool TestPicture::outside_untouched() const
 {
-    const DecoderState& s = *state_;
+    const OutputState& s = *state_;
     for (size_t i = 0; i < memory_.size(); ++i) {
         const bool in_bits = i >= GUARD && i < memory_.size() - GUARD;
         const bool in_picture = in_bits && (i - GUARD) % s.row_stride < s.out_width;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "decoder/decoder_state.h"
+#include "output/output_state.h"
 
 // No output routine writes 255: gray indices stop at 127, cube indices at 239.
 constexpr uint8_t UNTOUCHED = 0xFF;
@@ -26,13 +26,13 @@ OutputGeometry geometry_for(uint16_t width, uint16_t height, int32_t mcu_width, 
 
 // The standard colour_index_table: blue part floor(5v / 256), green part
 // 5 * floor(v / 32), red part 40 * floor(3v / 128).
-void fill_colour_index_table(DecoderState& state);
+void fill_colour_index_table(OutputState& state);
 
 class TestPicture {
 public:
     explicit TestPicture(const OutputGeometry& geometry);
 
-    DecoderState& state() { return *state_; }
+    OutputState& state() { return *state_; }
     uint8_t* origin() { return memory_.data() + GUARD; }
     // Byte at picture column x of DIB row (0 = bottom).
     uint8_t pixel(int x, int dib_row) const;
@@ -44,6 +44,6 @@ public:
 
 private:
     static constexpr size_t GUARD = 64;
-    std::unique_ptr<DecoderState> state_;
+    std::unique_ptr<OutputState> state_;
     std::vector<uint8_t> memory_;
 };

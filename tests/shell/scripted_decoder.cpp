@@ -63,7 +63,7 @@ uint32_t scripted_colour(int32_t x, int32_t y)
     return table_colour(colour_index(x, y));
 }
 
-GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* file_name,
+GlobalHandle load_jpeg(DecoderState& state, ProgressWindow window, const char* file_name,
                        bool gray_only, SizeMode size_mode)
 {
     decode_requests.push_back({file_name, gray_only, size_mode});
@@ -81,8 +81,9 @@ GlobalHandle load_jpeg(DecoderState& state, WindowHandle window, const char* fil
     GlobalHandle dib = make_picture(script.width, script.height);
     int32_t rows = (script.height + script.band - 1) / script.band;
     for (int32_t row = 1; row < rows && !state.stop_requested; ++row) {
-        if (state.show_progress != nullptr)
-            state.show_progress(window, script.height - (row + 1) * script.band, script.height);
+        if (state.output.show_progress != nullptr)
+            state.output.show_progress(window, script.height - (row + 1) * script.band,
+                                       script.height);
     }
     --decode_nesting;
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "image/image_buffer.h"
+#include "output/setup_image.h"
 
 namespace {
 
@@ -15,23 +16,21 @@ struct Frame {
     uint16_t block_cols;  // as the frame header rounds them for the type
     uint16_t block_rows;
     SizeMode size_mode;
-    uint8_t gray_output;
+    bool gray_output;
 };
 
 class SetupImage : public ::testing::Test {
 protected:
-    DecoderState& prepare(const Frame& frame)
+    OutputState& prepare(const Frame& frame)
     {
-        state_ = std::make_unique<DecoderState>();
-        state_->width = frame.width;
-        state_->height = frame.height;
-        state_->image_type = frame.image_type;
-        state_->block_cols = frame.block_cols;
-        state_->block_rows = frame.block_rows;
-        state_->size_mode = frame.size_mode;
+        state_ = std::make_unique<OutputState>();
         state_->gray_output = frame.gray_output;
+        layout_ = {frame.width, frame.height, frame.block_cols, frame.block_rows, frame.image_type};
+        size_mode_ = frame.size_mode;
         return *state_;
     }
+
+    bool set_up() { return setup_image(*state_, layout_, size_mode_); }
 
     void TearDown() override
     {
@@ -44,13 +43,15 @@ protected:
     // RGB of colour table entry `index` of the set-up DIB.
     std::array<int, 3> table_entry(int index)
     {
-        const uint8_t* quad = global_lock(state_->dib_handle) + 40 + 4 * index;
+        const uint8_t* quad = global_lock(state_->dib_handle) + DIB_HEADER_SIZE + 4 * index;
         std::array<int, 3> rgb = {quad[2], quad[1], quad[0]};
         global_unlock(state_->dib_handle);
         return rgb;
     }
 
-    std::unique_ptr<DecoderState> state_;
+    std::unique_ptr<OutputState> state_;
+    FrameLayout layout_{};
+    SizeMode size_mode_ = SIZE_AUTO;
 };
 
 TEST_F(SetupImage, GeometryAndCursorStart)
@@ -162,11 +163,9 @@ TEST_F(SetupImage, GeometryAndCursorStart)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DecoderState& state = prepare(c.frame);
-        ASSERT_EQ(setup_image(state), 0);
-        EXPECT_EQ(state.size_mode, c.size_mode);
-        EXPECT_EQ(state.width, c.out_width);
-        EXPECT_EQ(state.height, c.out_height);
+        OutputState& state = prepare(c.frame);
+        ASSERT_TRUE(set_up());
+        EXPECT_EQ(size_mode_, c.size_mode);
         EXPECT_EQ(state.out_width, c.out_width);
         EXPECT_EQ(state.out_height, c.out_height);
         EXPECT_EQ(state.row_stride, c.row_stride);
@@ -188,8 +187,8 @@ TEST_F(SetupImage, GeometryAndCursorStart)
 
 TEST_F(SetupImage, ColourPictureGetsTheCubeAndTheIndexTable)
 {
-    DecoderState& state = prepare({16, 8, IMAGE_422, 2, 1, SIZE_FULL, 0});
-    ASSERT_EQ(setup_image(state), 0);
+    OutputState& state = prepare({16, 8, IMAGE_422, 2, 1, SIZE_FULL, 0});
+    ASSERT_TRUE(set_up());
     EXPECT_EQ(table_entry(142), (std::array<int, 3>{149, 144, 128}));
     EXPECT_EQ(table_entry(245), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(state.colour_index_table[255], 4);
@@ -200,10 +199,10 @@ TEST_F(SetupImage, ColourPictureGetsTheCubeAndTheIndexTable)
 TEST_F(SetupImage, GrayOutputGetsTheRampAndKeepsTheIndexTable)
 {
     // A colour frame decoded gray only keeps its type but shows the ramp.
-    DecoderState& state = prepare({16, 8, IMAGE_422, 2, 1, SIZE_FULL, 1});
+    OutputState& state = prepare({16, 8, IMAGE_422, 2, 1, SIZE_FULL, 1});
     for (uint16_t& entry : state.colour_index_table)
         entry = 0x1234;
-    ASSERT_EQ(setup_image(state), 0);
+    ASSERT_TRUE(set_up());
     EXPECT_EQ(table_entry(1), (std::array<int, 3>{2, 2, 2}));
     EXPECT_EQ(table_entry(127), (std::array<int, 3>{254, 254, 254}));
     EXPECT_EQ(table_entry(128), (std::array<int, 3>{0, 0, 0}));
@@ -222,23 +221,21 @@ TEST_F(SetupImage, BitsStartAsZerosPaddingIncluded)
     global_unlock(earlier);
     global_free(earlier);
 
-    DecoderState& state = prepare({13, 6, IMAGE_GRAY, 2, 1, SIZE_FULL, 1});
-    ASSERT_EQ(setup_image(state), 0);
+    OutputState& state = prepare({13, 6, IMAGE_GRAY, 2, 1, SIZE_FULL, 1});
+    ASSERT_TRUE(set_up());
     const uint8_t* block = global_lock(state.dib_handle);
     for (size_t i = 1064; i < 1064 + 6 * 16; ++i)
         ASSERT_EQ(block[i], 0) << "byte " << i;
     global_unlock(state.dib_handle);
 }
 
-TEST_F(SetupImage, OutOfMemoryIsReportedAndLeavesNoBlock)
+TEST_F(SetupImage, OutOfMemoryFailsAndLeavesNoBlock)
 {
     int before = global_blocks_alive();
-    DecoderState& state = prepare({64, 64, IMAGE_444, 8, 8, SIZE_FULL, 0});
+    OutputState& state = prepare({64, 64, IMAGE_444, 8, 8, SIZE_FULL, 0});
     state.dib_handle = reinterpret_cast<GlobalHandle>(&state);  // a stale value from elsewhere
     fail_allocations_after(0);
-    EXPECT_EQ(setup_image(state), -1);
-    EXPECT_EQ(state.error_flag, -1);
-    EXPECT_STREQ(state.error_text, "out of memory...\n");
+    EXPECT_FALSE(set_up());
     EXPECT_EQ(state.dib_handle, nullptr);
     EXPECT_EQ(global_blocks_alive(), before);
 }
@@ -247,10 +244,9 @@ TEST_F(SetupImage, LargestFrameHalvesWithoutWrapping)
 {
     // 65535 x 65535 at half size is 32768 x 32768: 1 GB of bits, over the limit.
     set_allocation_limit(uint64_t{1} << 20);
-    DecoderState& state = prepare({65535, 65535, IMAGE_GRAY, 8192, 8192, SIZE_AUTO, 1});
-    EXPECT_EQ(setup_image(state), -1);
-    EXPECT_STREQ(state.error_text, "out of memory...\n");
-    EXPECT_EQ(state.size_mode, SIZE_HALF);
+    OutputState& state = prepare({65535, 65535, IMAGE_GRAY, 8192, 8192, SIZE_AUTO, 1});
+    EXPECT_FALSE(set_up());
+    EXPECT_EQ(size_mode_, SIZE_HALF);
     EXPECT_EQ(state.out_width, 32768);
     EXPECT_EQ(state.out_height, 32768);
     EXPECT_EQ(state.row_stride, 32768u);
@@ -260,8 +256,8 @@ TEST_F(SetupImage, LargestFrameHalvesWithoutWrapping)
 
 TEST_F(SetupImage, FullWidthFrameGetsA17BitStride)
 {
-    DecoderState& state = prepare({65535, 1, IMAGE_GRAY, 8192, 1, SIZE_FULL, 1});
-    ASSERT_EQ(setup_image(state), 0);
+    OutputState& state = prepare({65535, 1, IMAGE_GRAY, 8192, 1, SIZE_FULL, 1});
+    ASSERT_TRUE(set_up());
     EXPECT_EQ(state.row_stride, 65536u);
     EXPECT_EQ(state.grid_width, 65536);
     EXPECT_EQ(state.out_y, -7);
