@@ -14,7 +14,8 @@ declare -A rank=(
   [output]=2 [platform]=2
   [decoder]=3 [platform/qt]=3
   [shell]=4 [tools]=4
-  [data]=5 [benchmarks]=5 [fuzz]=5 [tests]=5
+  [data]=5 [benchmarks]=5 [fuzz]=5
+  [tests]=6
 )
 
 # folder of a path: its first component, or platform/qt for the Qt backend.

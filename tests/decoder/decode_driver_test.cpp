@@ -314,7 +314,7 @@ TEST(Lifecycle, StopFromTheProgressHookFailsWithoutAReport)
     auto state = fresh_state();
     ASSERT_EQ(decode_bytes(*state, Bytes{0x00}).kind, DecodeError::NOT_JPEG);
     // The window handle carries the state to the hook, called after row 1.
-    state->show_progress = [](WindowHandle window, int32_t, int32_t) {
+    state->output.show_progress = [](ProgressWindow window, int32_t, int32_t) {
         request_decode_stop(*static_cast<DecoderState*>(window));
     };
     GlobalHandle dib = load_jpeg(*state, state.get(), file.path().c_str(), 0, SIZE_FULL);
