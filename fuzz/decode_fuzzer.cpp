@@ -1,6 +1,6 @@
 // libFuzzer target: one file through load_jpeg (see check_one_file).
 #include "fuzz/fuzz_checks.h"
-#include "platform/memory.h"
+#include "memory/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
 // libFuzzer target: up to four files decoded in one state, each compared
 // with its decode in a fresh state (see check_file_sequence).
 #include "fuzz/fuzz_checks.h"
-#include "platform/memory.h"
+#include "memory/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
