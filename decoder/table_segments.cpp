@@ -4,20 +4,34 @@
 #include "decoder/segment_parsers.h"
 #include "decoder/zigzag.h"
 
-// Quantisation tables (T.81 B.2.4.1), stored in natural order.
-bool parse_quant_tables(DecoderState& state)
+// The bytes of a table segment behind its length field: the length less 2,
+// or none for a length below 2. False when the file ended.
+static bool read_segment_length(DecoderState& state, uint16_t& remainder)
 {
     uint16_t length = read_word(state);
     if (state.error_flag)
         return false;
-    int16_t remainder = static_cast<int16_t>(length - 2);
+    remainder = length < 2 ? 0 : static_cast<uint16_t>(length - 2);
+    return true;
+}
+
+// Quantisation tables (T.81 B.2.4.1), stored in natural order. A table that
+// runs past the segment's end is refused, and so is a remainder too short
+// for a whole table.
+bool parse_quant_tables(DecoderState& state)
+{
+    uint16_t remainder = 0;
+    if (!read_segment_length(state, remainder))
+        return false;
     while (remainder > 0) {
         uint8_t precision = 0;
         uint8_t id = 0;
         read_nibbles(state, precision, id);
         if (state.error_flag)
             return false;
-        if (id > 3) {
+        // The table byte and 64 entries of one or two bytes.
+        uint16_t table_size = precision != 0 ? 129 : 65;
+        if (id > 3 || remainder < table_size) {
             report_bad_table(state);
             return false;
         }
@@ -25,12 +39,11 @@ bool parse_quant_tables(DecoderState& state)
         if (precision != 0) {
             for (int k = 0; k < 64; ++k)
                 values[zigzag_order[k]] = read_word(state);
-            remainder = static_cast<int16_t>(remainder - 129);
         } else {
             for (int k = 0; k < 64; ++k)
                 values[zigzag_order[k]] = read_byte(state);
-            remainder = static_cast<int16_t>(remainder - 65);
         }
+        remainder = static_cast<uint16_t>(remainder - table_size);
         if (state.error_flag)
             return false;
     }
@@ -39,13 +52,12 @@ bool parse_quant_tables(DecoderState& state)
 
 // Huffman tables (T.81 B.2.4.2). The table byte holds the class (0 DC, 1 AC)
 // and the destination (0 to 3); DC tables take ids 0 to 3, AC tables
-// AC_TABLE_BASE on.
+// AC_TABLE_BASE on. Tables must fit the segment as quantisation tables do.
 bool parse_huffman_tables(DecoderState& state)
 {
-    uint16_t length = read_word(state);
-    if (state.error_flag)
+    uint16_t remainder = 0;
+    if (!read_segment_length(state, remainder))
         return false;
-    int16_t remainder = static_cast<int16_t>(length - 2);
     while (remainder > 0) {
         uint8_t table_byte = read_byte(state);
         if (state.error_flag)
@@ -66,8 +78,9 @@ bool parse_huffman_tables(DecoderState& state)
         }
         if (state.error_flag)
             return false;
-        // Symbols are bytes, so a table never needs more than 256 codes.
-        if (total > 256) {
+        // Symbols are bytes, so a table never needs more than 256 codes. The
+        // table byte, the counts and the symbols must lie inside the segment.
+        if (total > 256 || remainder < total + 17) {
             report_bad_table(state);
             return false;
         }
@@ -84,7 +97,7 @@ bool parse_huffman_tables(DecoderState& state)
         if (state.error_flag)
             return false;
 
-        remainder = static_cast<int16_t>(remainder - (total + 17));
+        remainder = static_cast<uint16_t>(remainder - (total + 17));
         if (!build_huffman_table(state, id, total))
             return false;
     }

@@ -31,6 +31,38 @@ Bytes dht_then_picture(const Bytes& dht_payload)
     return jpeg.bytes();
 }
 
+// A DHT payload of one table: the table byte, the counts and the symbols.
+Bytes huffman_payload(uint8_t table_byte, const HuffmanCodes& codes)
+{
+    Bytes payload{table_byte};
+    payload.insert(payload.end(), std::begin(codes.counts), std::end(codes.counts));
+    payload.insert(payload.end(), codes.symbols.begin(), codes.symbols.end());
+    return payload;
+}
+
+// A DQT payload of one table of 8-bit entries, all `value`.
+Bytes quant_payload(uint8_t table_byte, uint8_t value)
+{
+    Bytes payload{table_byte};
+    payload.insert(payload.end(), 64, value);
+    return payload;
+}
+
+Bytes concat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A table segment, then a gray 8 x 8 picture that relies on it.
+Bytes table_then_picture(uint8_t code, const Bytes& payload)
+{
+    JpegBuilder jpeg;
+    jpeg.soi().dqt(0, 8).standard_tables().segment(code, payload).sof0(8, 8, {{1, 1, 1, 0}});
+    jpeg.sos({{1, 0, 0}}).raw(flat_blocks({10})).eoi();
+    return jpeg.bytes();
+}
+
 Bytes bad_counts_table(std::initializer_list<uint8_t> counts, size_t symbols)
 {
     Bytes payload{0x00};
@@ -96,6 +128,25 @@ TEST(Hazards, HostileHeadersAreRefusedWithAMessage)
          dht_then_picture(
              bad_counts_table({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 255}, 257)),
          table},
+        {"DQT of length 3 before 64 values", [] {
+             JpegBuilder jpeg;
+             jpeg.soi().raw({0xFF, 0xDB, 0x00, 0x03, 0x00}).raw(Bytes(64, 8)).eoi();
+             return jpeg.bytes();
+         }(),
+         table},
+        {"DQT of 16-bit entries in a segment sized for 8-bit ones",
+         table_then_picture(0xDB, quant_payload(0x20, 8)), table},
+        {"DQT remainder shorter than a table",
+         table_then_picture(0xDB, concat(quant_payload(0x00, 8), {0x01, 0x02})), table},
+        {"DHT symbols past the segment's end", table_then_picture(0xC4, [] {
+             Bytes p = huffman_payload(0x00, luminance_dc);
+             p.resize(p.size() - 3);
+             return p;
+         }()),
+         table},
+        {"DHT remainder shorter than a table",
+         table_then_picture(0xC4, concat(huffman_payload(0x00, luminance_dc), Bytes(16, 0))),
+         table},
     };
     for (const Hazard& c : cases) {
         auto state = fresh_state();
@@ -125,6 +176,33 @@ TEST(Hazards, SegmentLengthsZeroAndOne)
         DecodeResult r = decode_bytes(*state, tables.bytes());
         EXPECT_NE(r.dib, nullptr) << r.error;
     }
+}
+
+TEST(Hazards, TableSegmentsLongerThan32767BytesAreRead)
+{
+    // 505 DQT tables (32 KB), the last one for table 0 with every entry 8
+    // after tables of 1s; 3602 DHT tables (65 KB), the last two the Annex K
+    // luminance tables after DC tables of one code.
+    Bytes quant;
+    for (int i = 0; i < 504; ++i)
+        quant = concat(quant, quant_payload(static_cast<uint8_t>(i % 4), 1));
+    quant = concat(quant, quant_payload(0x00, 8));
+    Bytes huffman;
+    const HuffmanCodes one_code{{1}, {0x00}};
+    for (int i = 0; i < 3600; ++i)
+        huffman = concat(huffman, huffman_payload(static_cast<uint8_t>(i % 4), one_code));
+    huffman = concat(huffman, huffman_payload(0x00, luminance_dc));
+    huffman = concat(huffman, huffman_payload(0x10, luminance_ac));
+    ASSERT_GT(quant.size(), 32767u);
+    ASSERT_GT(huffman.size(), 65000u);
+
+    JpegBuilder jpeg;
+    jpeg.soi().segment(0xDB, quant).segment(0xC4, huffman).sof0(8, 8, {{1, 1, 1, 0}});
+    jpeg.sos({{1, 0, 0}}).raw(flat_blocks({10})).eoi();
+    auto state = fresh_state();
+    DecodeResult r = decode_bytes(*state, jpeg.bytes());
+    ASSERT_NE(r.dib, nullptr) << r.error;
+    EXPECT_EQ(dib_pixel(r.dib, 0, 0), 69);  // DC 10 with q 8: (10 + 128) >> 1
 }
 
 TEST(Hazards, DamagedEntropyDataDecodesWithoutHarm)
