@@ -31,23 +31,28 @@ bool read_components(DecoderState& state, SamplingRange& range)
     return usable;
 }
 
+bool sampled(const ComponentInfo& component, uint8_t h, uint8_t v)
+{
+    return component.h_samp == h && component.v_samp == v;
+}
+
+// The layouts the colour output draws: chroma sampled 1 x 1 each, and luma
+// 2 x 1 (two blocks side by side), 2 x 2 or 1 x 1. Any one component is one
+// block per MCU, whatever its sampling factors.
 ImageType image_type_of(const DecoderState& state)
 {
     if (state.component_count == 1)
         return IMAGE_GRAY;
-    if (state.component_count != 3 || state.components[1].blocks != 1 ||
-        state.components[2].blocks != 1)
+    const ComponentInfo* c = state.components;
+    if (state.component_count != 3 || !sampled(c[1], 1, 1) || !sampled(c[2], 1, 1))
         return IMAGE_UNDECIDED;
-    switch (state.components[0].blocks) {
-    case 4:
+    if (sampled(c[0], 2, 2))
         return IMAGE_411;
-    case 2:
+    if (sampled(c[0], 2, 1))
         return IMAGE_422;
-    case 1:
+    if (sampled(c[0], 1, 1))
         return IMAGE_444;
-    default:
-        return IMAGE_UNDECIDED;
-    }
+    return IMAGE_UNDECIDED;
 }
 
 uint16_t blocks_for(uint16_t samples)
