@@ -1,5 +1,9 @@
 #include "decoder/decode_driver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "decoder/block_decoder.h"
 #include "decoder/decoder.h"
 #include "decoder/error_report.h"
@@ -17,8 +21,34 @@ static bool decode_scan(DecoderState& state);
 static bool decode_mcu_run(DecoderState& state, uint32_t count);
 static void decode_mcu(DecoderState& state);
 
+// Opens without waiting for a FIFO's writer, and then takes only a regular
+// file.
+static FILE* open_regular_file(const char* file_name)
+{
+    int fd = open(file_name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info = {};
+    FILE* file = nullptr;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && fcntl(fd, F_SETFL, 0) == 0)
+        file = fdopen(fd, "rb");
+    if (file == nullptr)
+        close(fd);
+    return file;
+}
+
 GlobalHandle load_jpeg(DecoderState& state, ProgressWindow window, const char* file_name,
                        bool gray_only, SizeMode size_mode)
+{
+    FILE* file = open_regular_file(file_name);
+    GlobalHandle dib = load_jpeg_stream(state, window, file, file_name, gray_only, size_mode);
+    if (file != nullptr)
+        std::fclose(file);
+    return dib;
+}
+
+GlobalHandle load_jpeg_stream(DecoderState& state, ProgressWindow window, FILE* file,
+                              const char* file_name, bool gray_only, SizeMode size_mode)
 {
     state.output.window = window;
     state.file_name = file_name;
@@ -28,7 +58,7 @@ GlobalHandle load_jpeg(DecoderState& state, ProgressWindow window, const char* f
     state.stop_requested = false;
     state.output.dib_handle = nullptr;
 
-    state.input_file = std::fopen(file_name, "rb");
+    state.input_file = file;
     if (state.input_file == nullptr) {
         report_cannot_open(state);
     } else {
@@ -37,7 +67,6 @@ GlobalHandle load_jpeg(DecoderState& state, ProgressWindow window, const char* f
             start_input(state);
             decoded = decode_stream(state);
         }
-        std::fclose(state.input_file);
         state.input_file = nullptr;
         if (decoded && !state.stop_requested) {
             if (state.output.dib_handle != nullptr)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "decode_helpers.h"
 
@@ -284,6 +286,45 @@ TEST(Lifecycle, CannotOpenNamesThePath)
     EXPECT_STREQ(state->error_text, "Can't open /nonexistent/dir/pic.jpg...\n");
     load_jpeg(*state, nullptr, "", 0, SIZE_AUTO);
     EXPECT_STREQ(state->error_text, "Can't open ...\n");
+}
+
+TEST(Lifecycle, OpensOnlyRegularFilesByName)
+{
+    // Neither may block: the FIFO has no writer, the directory no data.
+    std::string folder = ::testing::TempDir() + "orvane-not-regular-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::string fifo = folder + "/pipe.jpg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto state = fresh_state();
+    for (const std::string& path : {fifo, folder}) {
+        EXPECT_EQ(load_jpeg(*state, nullptr, path.c_str(), false, SIZE_AUTO), nullptr);
+        EXPECT_EQ(std::string(state->error_text), "Can't open " + path + "...\n");
+    }
+    unlink(fifo.c_str());
+    rmdir(folder.c_str());
+}
+
+TEST(Lifecycle, DecodesAStreamAndNamesItAsTold)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    JpegBuilder jpeg;
+    jpeg.soi().dqt(0, 8).standard_tables().sof0(8, 8, {{1, 1, 1, 0}});
+    Bytes stream = jpeg.sos({{1, 0, 0}}).raw(flat_blocks({10})).eoi().bytes();
+    ASSERT_EQ(write(fds[1], stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+    close(fds[1]);
+    FILE* file = fdopen(fds[0], "rb");
+    auto state = fresh_state();
+    GlobalHandle dib = load_jpeg_stream(*state, nullptr, file, "-", false, SIZE_FULL);
+    ASSERT_NE(dib, nullptr) << state->error_text;
+    EXPECT_EQ(dib_pixel(dib, 3, 3), DC10_INDEX);
+    global_free(dib);
+    // The stream is used up but still open for its owner.
+    EXPECT_EQ(std::fgetc(file), EOF);
+    EXPECT_EQ(std::fclose(file), 0);
+
+    EXPECT_EQ(load_jpeg_stream(*state, nullptr, nullptr, "-", false, SIZE_FULL), nullptr);
+    EXPECT_STREQ(state->error_text, "Can't open -...\n");
 }
 
 TEST(Lifecycle, EveryFailedAllocationIsReportedAndLeavesNothing)
