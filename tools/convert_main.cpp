@@ -1,15 +1,19 @@
 // orvane-convert: a JPEG file in, the viewer's 8-bit BMP out.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
 #include "decoder/decoder.h"
+#include "text/control_characters.h"
 #include "tools/bmp_file.h"
 #include "tools/convert_options.h"
-#include "tools/output_file.h"
+#include "tools/input_file.h"
+#include "tools/open_into.h"
+#include "tools/output_target.h"
+#include "tools/replace_file.h"
+#include "tools/signal_guard.h"
 
 namespace {
 
@@ -25,6 +29,12 @@ int finish_standard_output()
     return std::fflush(stdout) == 0 ? EXIT_CONVERTED : EXIT_FAILED;
 }
 
+// One line on standard error, whose names cannot start lines of their own.
+void print_line(const std::string& text)
+{
+    std::fprintf(stderr, "orvane-convert: %s\n", escape_control_characters(text).c_str());
+}
+
 // The decoder's message ends in a newline that the converter's own line
 // does not repeat.
 void print_decoder_failure()
@@ -32,42 +42,95 @@ void print_decoder_failure()
     std::string text = state.error_text;
     if (!text.empty() && text.back() == '\n')
         text.pop_back();
-    std::fprintf(stderr, "orvane-convert: %s\n", text.c_str());
+    print_line(text);
+}
+
+void print_write_failure(const char* output, int error)
+{
+    print_line(std::string("cannot write ") + output + ": " + std::strerror(error));
+}
+
+int refuse_terminal(const char* what)
+{
+    std::fprintf(stderr, "orvane-convert: will not %s a terminal; %s\n", what,
+                 std::strcmp(what, "read a picture from") == 0
+                     ? "name an input file or redirect standard input"
+                     : "name an output file or redirect standard output");
+    return EXIT_USAGE;
+}
+
+bool same_regular_file(const struct stat& a, const struct stat& b)
+{
+    return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int write_output(OutputTarget& target, const char* output, GlobalHandle dib)
+{
+    int written = -1;
+    if (target.kind == OUTPUT_DESCRIPTOR) {
+        written = write_bmp(target.descriptor, dib);
+    } else if (target.kind == OUTPUT_INTO) {
+        int fd = open_into(target);
+        if (fd >= 0 && isatty(fd)) {
+            close(fd);
+            return refuse_terminal("write a bitmap to");
+        }
+        if (fd >= 0) {
+            written = write_bmp(fd, dib);
+            int saved = errno;
+            if (close(fd) != 0 && written == 0)
+                written = -1;
+            else
+                errno = saved;
+        }
+    }
+    if (target.kind == OUTPUT_REPLACE)
+        written = replace_file(target.path.c_str(), target.exists ? &target.info : nullptr, dib);
+    if (written != 0) {
+        print_write_failure(output, errno);
+        return EXIT_FAILED;
+    }
+    return EXIT_CONVERTED;
 }
 
 int convert(const ConvertOptions& options)
 {
-    bool to_standard_output = std::strcmp(options.output, "-") == 0;
-    if (to_standard_output && isatty(STDOUT_FILENO)) {
-        std::fputs("orvane-convert: will not write a bitmap to a terminal; "
-                   "name an output file or redirect standard output\n",
-                   stderr);
-        return EXIT_USAGE;
+    install_signal_guard();
+    OutputTarget target;
+    const char* output_name = options.output;
+    if (std::strcmp(options.output, "-") == 0) {
+        output_name = "standard output";
+        target.kind = OUTPUT_DESCRIPTOR;
+        target.descriptor = STDOUT_FILENO;
+        target.exists = fstat(STDOUT_FILENO, &target.info) == 0;
+    } else if (resolve_output(options.output, target) != 0) {
+        print_write_failure(output_name, errno);
+        return EXIT_FAILED;
     }
+    if (target.kind == OUTPUT_DESCRIPTOR && isatty(target.descriptor))
+        return refuse_terminal("write a bitmap to");
 
-    GlobalHandle dib =
-        load_jpeg(state, nullptr, options.input, options.gray_only, options.size_mode);
+    InputFile input;
+    bool opened = open_input(options.input, input);
+    if (opened && isatty(fileno(input.file))) {
+        close_input(input);
+        return refuse_terminal("read a picture from");
+    }
+    if (opened && target.exists && same_regular_file(input.info, target.info)) {
+        close_input(input);
+        print_line(std::string(output_name) + " is the input file; not written over");
+        return EXIT_FAILED;
+    }
+    GlobalHandle dib = load_jpeg_stream(state, nullptr, opened ? input.file : nullptr,
+                                        options.input, options.gray_only, options.size_mode);
+    close_input(input);
     if (dib == nullptr) {
         print_decoder_failure();
         return EXIT_FAILED;
     }
-
-    int written;
-    if (to_standard_output) {
-        // A closed pipe then shows as EPIPE and is reported like any other.
-        std::signal(SIGPIPE, SIG_IGN);
-        written = write_bmp(STDOUT_FILENO, dib);
-    } else {
-        written = write_output_file(options.output, dib);
-    }
-    int saved = errno;
+    int result = write_output(target, output_name, dib);
     global_free(dib);
-    if (written != 0) {
-        std::fprintf(stderr, "orvane-convert: cannot write %s: %s\n",
-                     to_standard_output ? "standard output" : options.output, std::strerror(saved));
-        return EXIT_FAILED;
-    }
-    return EXIT_CONVERTED;
+    return result;
 }
 
 }  // namespace
@@ -85,8 +148,8 @@ int main(int argc, char** argv)
         std::fputs("orvane-convert " ORVANE_VERSION "\n", stdout);
         return finish_standard_output();
     case REQUEST_USAGE_ERROR:
-        std::fprintf(stderr, "orvane-convert: %s\n%sTry 'orvane-convert --help' for more.\n",
-                     problem.c_str(), CONVERT_USAGE);
+        print_line(problem);
+        std::fprintf(stderr, "%sTry 'orvane-convert --help' for more.\n", CONVERT_USAGE);
         return EXIT_USAGE;
     case REQUEST_CONVERT:
         break;

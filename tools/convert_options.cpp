@@ -13,13 +13,17 @@ const char CONVERT_HELP[] =
     "\n"
     "  --gray         decode only the luma of a colour file, in 128 grays\n"
     "  --size=auto    half size when the picture is wider than 1100 or taller\n"
-    "                 than 900 pixels (the default)\n"
+    "                 than 900 pixels (the default); also --size auto\n"
     "  --size=full    every pixel\n"
     "  --size=half    half width and half height\n"
-    "  --help         show this help and exit\n"
+    "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
+    "  --            end of the options: names that follow may start with -\n"
     "\n"
-    "OUTPUT may be - for standard output, unless that is a terminal.\n"
+    "INPUT may be - for standard input. OUTPUT may be - for standard output,\n"
+    "unless that is a terminal. A device, FIFO or socket named as OUTPUT is\n"
+    "written into; a regular file is replaced once the picture is complete,\n"
+    "keeping its permissions; a symbolic link keeps pointing at the new file.\n"
     "Exit status: 0 converted, 1 the file could not be decoded or written,\n"
     "2 the command line was wrong.\n";
 
@@ -36,7 +40,7 @@ constexpr SizeChoice SIZE_CHOICES[] = {
     {"half", SIZE_HALF},
 };
 
-bool parse_size(const char* value, SizeMode& mode)
+bool parse_size(const char* value, SizeMode& mode, std::string& problem)
 {
     for (const SizeChoice& choice : SIZE_CHOICES) {
         if (std::strcmp(value, choice.name) == 0) {
@@ -44,6 +48,7 @@ bool parse_size(const char* value, SizeMode& mode)
             return true;
         }
     }
+    problem = std::string("unknown size '") + value + "' (auto, full or half)";
     return false;
 }
 
@@ -66,17 +71,22 @@ ConvertRequest parse_convert_options(int argc, char** argv, ConvertOptions& opti
             operands[operand_count++] = arg;
         } else if (std::strcmp(arg, "--") == 0) {
             options_ended = true;
-        } else if (std::strcmp(arg, "--help") == 0) {
+        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             return REQUEST_HELP;
         } else if (std::strcmp(arg, "--version") == 0) {
             return REQUEST_VERSION;
         } else if (std::strcmp(arg, "--gray") == 0) {
             options.gray_only = true;
         } else if (std::strncmp(arg, "--size=", 7) == 0) {
-            if (!parse_size(arg + 7, options.size_mode)) {
-                problem = std::string("unknown size '") + (arg + 7) + "' (auto, full or half)";
+            if (!parse_size(arg + 7, options.size_mode, problem))
+                return REQUEST_USAGE_ERROR;
+        } else if (std::strcmp(arg, "--size") == 0) {
+            if (i + 1 == argc) {
+                problem = "--size needs a value (auto, full or half)";
                 return REQUEST_USAGE_ERROR;
             }
+            if (!parse_size(argv[++i], options.size_mode, problem))
+                return REQUEST_USAGE_ERROR;
         } else {
             problem = std::string("unknown option '") + arg + "'";
             return REQUEST_USAGE_ERROR;

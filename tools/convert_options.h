@@ -9,8 +9,8 @@
 struct ConvertOptions {
     bool gray_only = false;
     SizeMode size_mode = SIZE_AUTO;  // as the viewer starts
-    const char* input = nullptr;
-    const char* output = nullptr;  // "-" for standard output
+    const char* input = nullptr;     // "-" for standard input
+    const char* output = nullptr;    // "-" for standard output
 };
 
 enum ConvertRequest : uint8_t {

@@ -53,13 +53,15 @@ TEST_F(ConvertCli, VersionAndHelpGoToStandardOutput)
     EXPECT_EQ(version.out, "orvane-convert 1.1\n");
     EXPECT_EQ(version.err, "");
 
-    ProgramResult help = run_program(CONVERTER, {"--gray", "--help"});
-    EXPECT_EQ(help.exit_code, 0);
-    EXPECT_EQ(help.out.rfind("Usage: orvane-convert [--gray] [--size=auto|full|half] INPUT.jpg "
-                             "OUTPUT.bmp\n",
-                             0),
-              0u);
-    EXPECT_EQ(help.err, "");
+    for (const char* word : {"--help", "-h"}) {
+        ProgramResult help = run_program(CONVERTER, {"--gray", word});
+        EXPECT_EQ(help.exit_code, 0);
+        EXPECT_EQ(help.out.rfind("Usage: orvane-convert [--gray] [--size=auto|full|half] INPUT.jpg "
+                                 "OUTPUT.bmp\n",
+                                 0),
+                  0u);
+        EXPECT_EQ(help.err, "");
+    }
 }
 
 TEST_F(ConvertCli, UsageErrorsExitWith2AndWriteNothing)
@@ -75,8 +77,11 @@ TEST_F(ConvertCli, UsageErrorsExitWith2AndWriteNothing)
         {{input, output, "extra"}, "orvane-convert: unexpected argument 'extra'\n"},
         {{"--size=big", input, output},
          "orvane-convert: unknown size 'big' (auto, full or half)\n"},
-        {{"--size", input, output}, "orvane-convert: unknown option '--size'\n"},
+        {{"--size", "big", input, output},
+         "orvane-convert: unknown size 'big' (auto, full or half)\n"},
+        {{input, output, "--size"}, "orvane-convert: --size needs a value (auto, full or half)\n"},
         {{"-g", input, output}, "orvane-convert: unknown option '-g'\n"},
+        {{"--gray\n\x1b[2J", input, output}, "orvane-convert: unknown option '--gray\\n\\e[2J'\n"},
     };
     for (const auto& c : cases) {
         ProgramResult result = run_program(CONVERTER, c.args);
@@ -116,6 +121,49 @@ TEST_F(ConvertCli, ReplacesAnEarlierFileAndFollowsTheLastSizeOption)
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(fnv1a_64(read_file_bytes(output)), 0x8040368067d5f9bdu);
     EXPECT_EQ(entries(), Names{"picture.bmp"});
+}
+
+TEST_F(ConvertCli, SizeAsTwoWordsAndNamesAfterDoubleDash)
+{
+    std::string dashed = path("-picture.bmp");
+    ProgramResult result =
+        run_program(CONVERTER, {"--size", "half", "--gray", "--", fixture("422_33x17"), dashed});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(fnv1a_64(read_file_bytes(dashed)), 0x741b89f2d400abc1u);
+}
+
+TEST_F(ConvertCli, DashReadsStandardInputAndIsNamedSo)
+{
+    std::vector<uint8_t> jpeg = read_file_bytes(fixture("420_33x17"));
+    std::string bytes(jpeg.begin(), jpeg.end());
+    RunOptions options;
+    options.input = &bytes;
+    ProgramResult result =
+        run_program(CONVERTER, {"--size=full", "-", path("picture.bmp")}, options);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(fnv1a_64(read_file_bytes(path("picture.bmp"))), 0x8040368067d5f9bdu);
+
+    std::string truncated = bytes.substr(0, bytes.size() / 2);
+    options.input = &truncated;
+    ProgramResult failed = run_program(CONVERTER, {"-", path("other.bmp")}, options);
+    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_EQ(failed.err, "orvane-convert: Unexpected EOF -...\n");
+    EXPECT_EQ(entries(), Names{"picture.bmp"});
+}
+
+TEST_F(ConvertCli, ControlCharactersOfNamesAreEscaped)
+{
+    std::string name = path("evil\n\x1b]0;title\x07\x7f.jpg");
+    std::ofstream(name) << "not a picture";
+    ProgramResult result = run_program(CONVERTER, {name, path("out\r.bmp")});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, "orvane-convert: " + path("evil\\n\\e]0;title\\x07\\x7f.jpg") +
+                              " doesn't look like a JPEG...\n");
+
+    ProgramResult unwritable =
+        run_program(CONVERTER, {fixture("444_1x1"), path("no\nfolder/out.bmp")});
+    EXPECT_EQ(unwritable.err, "orvane-convert: cannot write " + path("no\\nfolder/out.bmp") +
+                                  ": No such file or directory\n");
 }
 
 TEST_F(ConvertCli, DashWritesStandardOutput)

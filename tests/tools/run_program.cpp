@@ -1,9 +1,12 @@
 #include "run_program.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,17 +18,19 @@ void make_pipe(int fds[2])
         throw std::runtime_error("pipe");
 }
 
-// Reads both pipes to their ends without letting either fill up.
-void drain(int out_fd, int err_fd, ProgramResult& result)
+// Feeds the input pipe and reads both output pipes to their ends without
+// letting any of them fill up.
+void exchange(int in_fd, const std::string* input, int out_fd, int err_fd, ProgramResult& result)
 {
-    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
+    size_t input_sent = 0;
     int open_count = 0;
     for (pollfd& fd : fds)
         open_count += fd.fd >= 0;
     char buffer[65536];
     while (open_count > 0) {
-        if (poll(fds, 2, -1) < 0)
+        if (poll(fds, 3, -1) < 0)
             continue;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
@@ -39,20 +44,35 @@ void drain(int out_fd, int err_fd, ProgramResult& result)
                 --open_count;
             }
         }
+        if (fds[2].fd >= 0 && fds[2].revents != 0) {
+            ssize_t n = fds[2].revents & POLLOUT ? write(fds[2].fd, input->data() + input_sent,
+                                                         input->size() - input_sent)
+                                                 : -1;
+            if (n > 0)
+                input_sent += static_cast<size_t>(n);
+            if (n < 0 || input_sent == input->size()) {
+                close(fds[2].fd);
+                fds[2].fd = -1;
+                --open_count;
+            }
+        }
     }
 }
 
 }  // namespace
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          StandardOutput output)
+                          const RunOptions& options)
 {
     int out_pipe[2];
     int err_pipe[2];
+    int in_pipe[2] = {-1, -1};
     make_pipe(err_pipe);
+    if (options.input != nullptr)
+        make_pipe(in_pipe);
     int terminal = -1;
     int child_out = -1;
-    if (output == OUTPUT_TERMINAL) {
+    if (options.output == OUTPUT_TERMINAL) {
         if (openpty(&terminal, &child_out, nullptr, nullptr, nullptr) != 0)
             throw std::runtime_error("openpty");
         fcntl(terminal, F_SETFD, FD_CLOEXEC);
@@ -61,7 +81,7 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     } else {
         make_pipe(out_pipe);
         child_out = out_pipe[1];
-        if (output == OUTPUT_CLOSED_PIPE) {
+        if (options.output == OUTPUT_CLOSED_PIPE) {
             close(out_pipe[0]);
             out_pipe[0] = -1;
         }
@@ -73,10 +93,25 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
+    // The test ignores SIGPIPE for the input pipe; the program must not
+    // inherit that.
+    std::signal(SIGPIPE, SIG_IGN);
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork");
     if (pid == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        for (int signal_number : options.ignored_signals)
+            std::signal(signal_number, SIG_IGN);
+        for (const std::string& setting : options.environment)
+            putenv(const_cast<char*>(setting.c_str()));
+        if (options.file_size_limit >= 0) {
+            rlimit limit = {static_cast<rlim_t>(options.file_size_limit),
+                            static_cast<rlim_t>(options.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (in_pipe[0] >= 0)
+            dup2(in_pipe[0], STDIN_FILENO);
         dup2(child_out, STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
         execv(program.c_str(), argv.data());
@@ -84,13 +119,16 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     }
     close(child_out);
     close(err_pipe[1]);
+    if (in_pipe[0] >= 0)
+        close(in_pipe[0]);
 
     ProgramResult result;
-    drain(out_pipe[0], err_pipe[0], result);
+    exchange(in_pipe[1], options.input, out_pipe[0], err_pipe[0], result);
     int status = 0;
     waitpid(pid, &status, 0);
     if (terminal >= 0)
         close(terminal);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.end_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
 }

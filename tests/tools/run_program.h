@@ -6,6 +6,7 @@
 
 struct ProgramResult {
     int exit_code = -1;  // -1 when it did not exit normally
+    int end_signal = 0;  // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
@@ -16,5 +17,23 @@ enum StandardOutput {
     OUTPUT_CLOSED_PIPE,  // a pipe whose reading end is already closed
 };
 
+struct RunOptions {
+    StandardOutput output = OUTPUT_PIPE;
+    // Written to the program's standard input, then closed; without it the
+    // program reads the test's own standard input.
+    const std::string* input = nullptr;
+    std::vector<std::string> environment;  // NAME=VALUE added
+    std::vector<int> ignored_signals;      // ignored when the program starts
+    long file_size_limit = -1;             // RLIMIT_FSIZE in bytes, when >= 0
+};
+
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          StandardOutput output = OUTPUT_PIPE);
+                          const RunOptions& options);
+
+inline ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
+                                 StandardOutput output = OUTPUT_PIPE)
+{
+    RunOptions options;
+    options.output = output;
+    return run_program(program, args, options);
+}

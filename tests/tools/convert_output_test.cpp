@@ -1,0 +1,435 @@
+// What the converter does with each kind of OUTPUT: one case per kind, each
+// in a scratch folder of its own, judged on the folder it leaves behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "run_program.h"
+#include "support/temp_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string CONVERTER = ORVANE_CONVERT;
+const std::string RAISE_AT_FSYNC = ORVANE_RAISE_AT_FSYNC;
+const std::string FIXTURE = std::string(ORVANE_FIXTURE_DIR) + "/422_33x17.jpg";
+const std::string OLD_CONTENTS = "old contents";
+
+std::string text_of(const std::string& path)
+{
+    std::vector<uint8_t> bytes = read_file_bytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void write_text(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The BMP of FIXTURE as the converter writes it to a pipe.
+const std::string& expected_bmp()
+{
+    static const std::string bmp = run_program(CONVERTER, {FIXTURE, "-"}).out;
+    return bmp;
+}
+
+mode_t current_umask()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+mode_t mode_of(const std::string& path)
+{
+    struct stat info = {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode;
+}
+
+struct Scratch {
+    fs::path dir;
+    std::string input;                  // the picture converted, a copy of FIXTURE
+    std::future<std::string> received;  // what a reader got, for FIFOs and sockets
+    std::function<void()> release;      // ends a reader that the converter never reached
+
+    std::string at(const std::string& name) const { return (dir / name).string(); }
+
+    // Every name in the folder and its subfolders, sorted.
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> all;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            all.push_back(entry.path().lexically_relative(dir).string());
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+};
+
+using Names = std::vector<std::string>;
+
+std::future<std::string> read_fifo(const std::string& path)
+{
+    return std::async(std::launch::async, [path] { return text_of(path); });
+}
+
+sockaddr_un socket_address(const std::string& path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    return address;
+}
+
+int connect_to(const std::string& path)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = socket_address(path);
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return fd;
+}
+
+std::future<std::string> accept_once(const std::string& path)
+{
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = socket_address(path);
+    EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(listen(listener, 1), 0);
+    return std::async(std::launch::async, [listener] {
+        int connection = accept(listener, nullptr, nullptr);
+        std::string got;
+        char buffer[4096];
+        ssize_t n;
+        while (connection >= 0 && (n = read(connection, buffer, sizeof buffer)) > 0)
+            got.append(buffer, static_cast<size_t>(n));
+        close(connection);
+        close(listener);
+        return got;
+    });
+}
+
+struct OutputCase {
+    const char* name;
+    // Prepares the folder and gives the OUTPUT argument.
+    std::function<std::string(Scratch&)> prepare;
+    std::function<void(const Scratch&, const ProgramResult&)> check;
+    RunOptions run = {};
+    bool needs_root = false;
+    bool needs_user = false;  // a folder's permissions do not hold for root
+};
+
+void expect_converted(const ProgramResult& result)
+{
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+}
+
+// Refused before any write: the input and the folder as they were.
+std::function<void(const Scratch&, const ProgramResult&)> refused_as_input(Names names)
+{
+    return [names](const Scratch& s, const ProgramResult& r) {
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find(" is the input file; not written over\n"), std::string::npos) << r.err;
+        EXPECT_EQ(text_of(s.input), text_of(FIXTURE));
+        EXPECT_EQ(s.names(), names);
+    };
+}
+
+// Ended by `signal_number` while the temporary file existed: nothing left of
+// it, the earlier file untouched.
+OutputCase ended_by(const char* name, int signal_number)
+{
+    OutputCase c{name,
+                 [](Scratch& s) {
+                     write_text(s.at("out.bmp"), OLD_CONTENTS);
+                     return s.at("out.bmp");
+                 },
+                 [signal_number](const Scratch& s, const ProgramResult& r) {
+                     EXPECT_EQ(r.end_signal, signal_number) << r.err;
+                     EXPECT_EQ(text_of(s.at("out.bmp")), OLD_CONTENTS);
+                     EXPECT_EQ(s.names(), (Names{"in.jpg", "out.bmp"}));
+                 }};
+    c.run.environment = {"LD_PRELOAD=" + RAISE_AT_FSYNC,
+                         "ORVANE_RAISE_AT_FSYNC=" + std::to_string(signal_number)};
+    return c;
+}
+
+std::vector<OutputCase> output_cases()
+{
+    const std::string long_name = std::string(251, 'n') + ".bmp";  // NAME_MAX bytes
+    std::vector<OutputCase> cases = {
+        {"new file gets 0666 less the umask", [](Scratch& s) { return s.at("out.bmp"); },
+         [](const Scratch& s, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_EQ(text_of(s.at("out.bmp")), expected_bmp());
+             EXPECT_EQ(mode_of(s.at("out.bmp")), S_IFREG | (0666 & ~current_umask()));
+             EXPECT_EQ(s.names(), (Names{"in.jpg", "out.bmp"}));
+         }},
+        {"existing file keeps its permission bits, owner and group",
+         [](Scratch& s) {
+             write_text(s.at("out.bmp"), OLD_CONTENTS);
+             chmod(s.at("out.bmp").c_str(), 0604);
+             if (geteuid() == 0) {
+                 EXPECT_EQ(chown(s.at("out.bmp").c_str(), 1234, 5678), 0);
+             }
+             return s.at("out.bmp");
+         },
+         [](const Scratch& s, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_EQ(text_of(s.at("out.bmp")), expected_bmp());
+             struct stat info = {};
+             ASSERT_EQ(stat(s.at("out.bmp").c_str(), &info), 0);
+             EXPECT_EQ(info.st_mode, S_IFREG | 0604);
+             if (geteuid() == 0) {
+                 EXPECT_EQ(info.st_uid, 1234u);
+                 EXPECT_EQ(info.st_gid, 5678u);
+             }
+             EXPECT_EQ(s.names(), (Names{"in.jpg", "out.bmp"}));
+         }},
+        {"hard-linked file is replaced, its other name keeps the old file",
+         [](Scratch& s) {
+             write_text(s.at("out.bmp"), OLD_CONTENTS);
+             fs::create_hard_link(s.at("out.bmp"), s.at("other.bmp"));
+             return s.at("out.bmp");
+         },
+         [](const Scratch& s, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_EQ(text_of(s.at("out.bmp")), expected_bmp());
+             EXPECT_EQ(text_of(s.at("other.bmp")), OLD_CONTENTS);
+         }},
+        {"symbolic link stays and its target is replaced beside it",
+         [](Scratch& s) {
+             fs::create_directory(s.dir / "real");
+             fs::create_directory(s.dir / "links");
+             write_text(s.at("real/pic.bmp"), OLD_CONTENTS);
+             chmod(s.at("real/pic.bmp").c_str(), 0640);
+             fs::create_symlink("../real/pic.bmp", s.dir / "links/out.bmp");
+             return s.at("links/out.bmp");
+         },
+         [](const Scratch& s, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_EQ(fs::read_symlink(s.dir / "links/out.bmp"), "../real/pic.bmp");
+             EXPECT_EQ(text_of(s.at("real/pic.bmp")), expected_bmp());
+             EXPECT_EQ(mode_of(s.at("real/pic.bmp")), S_IFREG | 0640);
+             EXPECT_EQ(s.names(),
+                       (Names{"in.jpg", "links", "links/out.bmp", "real", "real/pic.bmp"}));
+         }},
+        {"chain of links ends at the file replaced",
+         [](Scratch& s) {
+             write_text(s.at("pic.bmp"), OLD_CONTENTS);
+             fs::create_symlink("pic.bmp", s.dir / "b.bmp");
+             fs::create_symlink(s.at("b.bmp"), s.dir / "a.bmp");
+             return s.at("a.bmp");
+         },
+         [](const Scratch& s, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_TRUE(fs::is_symlink(s.dir / "a.bmp"));
+             EXPECT_TRUE(fs::is_symlink(s.dir / "b.bmp"));
+             EXPECT_EQ(text_of(s.at("pic.bmp")), expected_bmp());
+         }},
+        {"dangling link gets its target created",
+         [](Scratch& s) {
+             fs::create_symlink("made.bmp", s.dir / "out.bmp");
+             return s.at("out.bmp");
+         },
+         [](const Scratch& s, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_TRUE(fs::is_symlink(s.dir / "out.bmp"));
+             EXPECT_EQ(text_of(s.at("made.bmp")), expected_bmp());
+             EXPECT_EQ(mode_of(s.at("made.bmp")), S_IFREG | (0666 & ~current_umask()));
+             EXPECT_EQ(s.names(), (Names{"in.jpg", "made.bmp", "out.bmp"}));
+         }},
+        {"loop of links is refused",
+         [](Scratch& s) {
+             fs::create_symlink("b.bmp", s.dir / "a.bmp");
+             fs::create_symlink("a.bmp", s.dir / "b.bmp");
+             return s.at("a.bmp");
+         },
+         [](const Scratch& s, const ProgramResult& r) {
+             EXPECT_EQ(r.exit_code, 1);
+             EXPECT_EQ(r.err, "orvane-convert: cannot write " + s.at("a.bmp") +
+                                  ": Too many levels of symbolic links\n");
+             EXPECT_EQ(s.names(), (Names{"a.bmp", "b.bmp", "in.jpg"}));
+         }},
+        {"name of NAME_MAX bytes, new and replaced",
+         [long_name](Scratch& s) {
+             write_text(s.at(long_name), OLD_CONTENTS);
+             return s.at(long_name);
+         },
+         [long_name](const Scratch& s, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_EQ(text_of(s.at(long_name)), expected_bmp());
+             EXPECT_EQ(s.names(), (Names{"in.jpg", long_name}));
+         }},
+        {"FIFO is written into and stays a FIFO",
+         [](Scratch& s) {
+             EXPECT_EQ(mkfifo(s.at("pipe.bmp").c_str(), 0600), 0);
+             s.received = read_fifo(s.at("pipe.bmp"));
+             s.release = [path = s.at("pipe.bmp")] {
+                 close(open(path.c_str(), O_WRONLY | O_NONBLOCK));
+             };
+             return s.at("pipe.bmp");
+         },
+         [](const Scratch& s, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_TRUE(S_ISFIFO(mode_of(s.at("pipe.bmp"))));
+             EXPECT_EQ(s.names(), (Names{"in.jpg", "pipe.bmp"}));
+         }},
+        {"socket is written into and stays a socket",
+         [](Scratch& s) {
+             s.received = accept_once(s.at("sock"));
+             s.release = [path = s.at("sock")] { close(connect_to(path)); };
+             return s.at("sock");
+         },
+         [](const Scratch& s, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_TRUE(S_ISSOCK(mode_of(s.at("sock"))));
+             EXPECT_EQ(s.names(), (Names{"in.jpg", "sock"}));
+         }},
+        {"device is written into and stays a device",
+         [](Scratch& s) {
+             EXPECT_EQ(mknod(s.at("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+             return s.at("null");
+         },
+         [](const Scratch& s, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_TRUE(S_ISCHR(mode_of(s.at("null"))));
+             EXPECT_EQ(s.names(), (Names{"in.jpg", "null"}));
+         },
+         {},
+         true},
+        {"/dev/stdout is written into", [](Scratch&) { return std::string("/dev/stdout"); },
+         [](const Scratch& s, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_EQ(r.out, expected_bmp());
+             EXPECT_EQ(s.names(), (Names{"in.jpg"}));
+         }},
+        {"/proc/self/fd/1 is written into", [](Scratch&) { return std::string("/proc/self/fd/1"); },
+         [](const Scratch&, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_EQ(r.out, expected_bmp());
+         }},
+        {"a link to /dev/stdout is written through",
+         [](Scratch& s) {
+             fs::create_symlink("/dev/stdout", s.dir / "out.bmp");
+             return s.at("out.bmp");
+         },
+         [](const Scratch& s, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_EQ(r.out, expected_bmp());
+             EXPECT_TRUE(fs::is_symlink(s.dir / "out.bmp"));
+         }},
+        {"the input by its own name", [](Scratch& s) { return s.input; },
+         refused_as_input({"in.jpg"})},
+        {"the input spelled with ./", [](Scratch& s) { return (s.dir / "." / "in.jpg").string(); },
+         refused_as_input({"in.jpg"})},
+        {"the input through a hard link",
+         [](Scratch& s) {
+             fs::create_hard_link(s.input, s.dir / "hard.jpg");
+             return s.at("hard.jpg");
+         },
+         refused_as_input({"hard.jpg", "in.jpg"})},
+        {"the input through a symbolic link",
+         [](Scratch& s) {
+             fs::create_symlink("in.jpg", s.dir / "soft.bmp");
+             return s.at("soft.bmp");
+         },
+         refused_as_input({"in.jpg", "soft.bmp"})},
+        {"folder that may not be written: the earlier file stays",
+         [](Scratch& s) {
+             fs::create_directory(s.dir / "locked");
+             write_text(s.at("locked/out.bmp"), OLD_CONTENTS);
+             chmod(s.at("locked").c_str(), 0555);
+             return s.at("locked/out.bmp");
+         },
+         [](const Scratch& s, const ProgramResult& r) {
+             chmod(s.at("locked").c_str(), 0755);
+             EXPECT_EQ(r.exit_code, 1);
+             EXPECT_EQ(r.err, "orvane-convert: cannot write " + s.at("locked/out.bmp") +
+                                  ": Permission denied\n");
+             EXPECT_EQ(text_of(s.at("locked/out.bmp")), OLD_CONTENTS);
+             EXPECT_EQ(s.names(), (Names{"in.jpg", "locked", "locked/out.bmp"}));
+         },
+         {},
+         false,
+         true},
+    };
+
+    OutputCase too_large{"file size limit: EFBIG reported, nothing left",
+                         [](Scratch& s) {
+                             write_text(s.at("out.bmp"), OLD_CONTENTS);
+                             return s.at("out.bmp");
+                         },
+                         [](const Scratch& s, const ProgramResult& r) {
+                             EXPECT_EQ(r.exit_code, 1);
+                             EXPECT_EQ(r.err, "orvane-convert: cannot write " + s.at("out.bmp") +
+                                                  ": File too large\n");
+                             EXPECT_EQ(text_of(s.at("out.bmp")), OLD_CONTENTS);
+                             EXPECT_EQ(s.names(), (Names{"in.jpg", "out.bmp"}));
+                         }};
+    too_large.run.file_size_limit = 1000;
+    cases.push_back(too_large);
+
+    static const struct {
+        const char* name;
+        int signal_number;
+    } ENDING[] = {
+        {"SIGINT during the write", SIGINT},   {"SIGTERM during the write", SIGTERM},
+        {"SIGHUP during the write", SIGHUP},   {"SIGQUIT during the write", SIGQUIT},
+        {"SIGALRM during the write", SIGALRM}, {"SIGUSR1 during the write", SIGUSR1},
+        {"SIGUSR2 during the write", SIGUSR2}, {"SIGXCPU during the write", SIGXCPU},
+    };
+    for (const auto& e : ENDING)
+        cases.push_back(ended_by(e.name, e.signal_number));
+
+    OutputCase ignored = ended_by("SIGHUP ignored at start stays ignored", SIGHUP);
+    ignored.run.ignored_signals = {SIGHUP};
+    ignored.check = [](const Scratch& s, const ProgramResult& r) {
+        expect_converted(r);
+        EXPECT_EQ(text_of(s.at("out.bmp")), expected_bmp());
+        EXPECT_EQ(s.names(), (Names{"in.jpg", "out.bmp"}));
+    };
+    cases.push_back(ignored);
+    return cases;
+}
+
+TEST(ConvertOutput, EachKindOfOutput)
+{
+    ASSERT_FALSE(expected_bmp().empty());
+    for (OutputCase& c : output_cases()) {
+        SCOPED_TRACE(c.name);
+        if ((c.needs_root && geteuid() != 0) || (c.needs_user && geteuid() == 0))
+            continue;
+        Scratch scratch;
+        std::string pattern = (fs::temp_directory_path() / "orvane-output-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scratch.dir = pattern;
+        scratch.input = scratch.at("in.jpg");
+        fs::copy_file(FIXTURE, scratch.input);
+
+        std::string output = c.prepare(scratch);
+        // ASan would refuse to start behind the preloaded library.
+        c.run.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        ProgramResult result = run_program(CONVERTER, {scratch.input, output}, c.run);
+        if (scratch.received.valid()) {
+            scratch.release();
+            EXPECT_EQ(scratch.received.get(), expected_bmp());
+        }
+        c.check(scratch, result);
+        fs::remove_all(scratch.dir);
+    }
+}
+
+}  // namespace
