@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 # Layers from the bottom up: a folder may include only from a lower rank.
 # Folders of one rank are independent of each other.
 declare -A rank=(
-  [memory]=0 [transform]=0
+  [memory]=0 [transform]=0 [text]=0
   [image]=1
   [output]=2 [platform]=2
   [decoder]=3 [platform/qt]=3
