@@ -98,8 +98,6 @@ uint16_t receive_bits(DecoderState& state, uint8_t count)
     return value;
 }
 
-namespace {
-
 // EXTEND of T.81 Figure F.12. Sizes above 15 occur only in damaged DC data;
 // they keep the received bits as they are.
 int16_t extend(uint16_t value, uint8_t size)
@@ -110,6 +108,8 @@ int16_t extend(uint16_t value, uint8_t size)
         return static_cast<int16_t>(value - ((1 << size) - 1));
     return static_cast<int16_t>(value);
 }
+
+namespace {
 
 int16_t dequantise(int16_t value, uint16_t q)
 {
