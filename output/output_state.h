@@ -37,7 +37,7 @@ struct OutputState {
     // Set by the decoder.
     ProgressWindow window = nullptr;
     ProgressHook show_progress = nullptr;
-    uint8_t gray_output = 0;        // store luma only, with the gray colour table
+    bool gray_output = false;       // store luma only, with the gray colour table
     int16_t* mcu_buffer = nullptr;  // the MCU to store, blocks in scan order
 
     // Set when the last MCU row has been stored; cleared by the decoder.

@@ -12,7 +12,7 @@ constexpr uint16_t AUTO_MAX_HEIGHT = 900;
 
 SizeMode resolved_size_mode(SizeMode size_mode, const FrameLayout& frame)
 {
-    if (static_cast<int8_t>(size_mode) < 0) {
+    if (size_mode == SIZE_AUTO) {
         bool too_big = frame.width > AUTO_MAX_WIDTH || frame.height > AUTO_MAX_HEIGHT;
         return too_big ? SIZE_HALF : SIZE_FULL;
     }
