@@ -22,7 +22,7 @@ void put_u32(uint8_t* at, uint32_t value)
 
 uint32_t dib_row_stride(uint32_t width)
 {
-    return static_cast<uint32_t>((uint64_t{width} + 3) / 4 * 4);
+    return static_cast<uint32_t>(dib_row_bytes(width, DIB_BIT_COUNT));
 }
 
 GlobalHandle create_dib(int32_t width, int32_t height)
@@ -38,9 +38,9 @@ GlobalHandle create_dib(int32_t width, int32_t height)
     put_u32(header + BI_WIDTH, static_cast<uint32_t>(width));
     put_u32(header + BI_HEIGHT, static_cast<uint32_t>(height));
     put_u16(header + BI_PLANES, 1);
-    put_u16(header + BI_BIT_COUNT, 8);
+    put_u16(header + BI_BIT_COUNT, DIB_BIT_COUNT);
     put_u32(header + BI_SIZE_IMAGE, static_cast<uint32_t>(size_image));
-    put_u32(header + BI_CLR_USED, 256);
+    put_u32(header + BI_CLR_USED, DIB_COLOURS);
     // Compression (BI_RGB), resolution and important colours stay 0.
 
     GlobalHandle handle = global_alloc(DIB_BITS_OFFSET + size_image);
@@ -76,10 +76,8 @@ uint32_t dib_colour_table_size(const uint8_t* header)
 uint8_t* dib_pixel_pointer(uint8_t* header, int32_t x, int32_t y)
 {
     // 64-bit offsets: the bits of the largest frames exceed 2^31 bytes.
-    int64_t bits_per_row = int64_t{dib_width(header)} * dib_bit_count(header);
-    int64_t stride = (bits_per_row + 31) / 32 * 4;
-    int64_t offset =
-        int64_t{dib_header_size(header)} + dib_colour_table_size(header) + int64_t{y} * stride + x;
+    int64_t offset = int64_t{dib_header_size(header)} + dib_colour_table_size(header) +
+                     int64_t{y} * dib_stride(header) + x;
     return header + offset;
 }
 

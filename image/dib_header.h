@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+constexpr uint32_t DIB_HEADER_SIZE = 40;
+
 constexpr int BI_SIZE = 0;
 constexpr int BI_WIDTH = 4;
 constexpr int BI_HEIGHT = 8;
@@ -45,4 +47,16 @@ inline uint16_t dib_bit_count(const uint8_t* header)
 inline uint32_t dib_colours_used(const uint8_t* header)
 {
     return dib_header_u32(header, BI_CLR_USED);
+}
+
+// Bytes per row of `width` pixels of `bit_count` bits: rows are padded to
+// whole 32-bit words.
+constexpr int64_t dib_row_bytes(int64_t width, int bit_count)
+{
+    return (width * bit_count + 31) / 32 * 4;
+}
+
+inline int64_t dib_stride(const uint8_t* header)
+{
+    return dib_row_bytes(dib_width(header), dib_bit_count(header));
 }

@@ -6,12 +6,16 @@
 
 #include <cstdint>
 
+#include "image/dib_header.h"
 #include "memory/memory.h"
 
-constexpr uint32_t DIB_HEADER_SIZE = 40;
-constexpr uint32_t DIB_BITS_OFFSET = DIB_HEADER_SIZE + 256 * 4;
+// The DIBs made here: 8 bits per pixel, a full table of 256 RGBQUADs.
+constexpr int DIB_BIT_COUNT = 8;
+constexpr int DIB_COLOURS = 256;
+constexpr uint32_t DIB_BITS_OFFSET = DIB_HEADER_SIZE + DIB_COLOURS * 4;
 
-// Bytes per row: `width` rounded up to a multiple of 4 (widths up to 2^32 - 4).
+// Bytes per row of such a DIB: `width` rounded up to a multiple of 4 (widths
+// up to 2^32 - 4).
 uint32_t dib_row_stride(uint32_t width);
 // A block for a width x height DIB with its header written and the colour
 // table and bits unset; nullptr when it cannot be allocated or the size is

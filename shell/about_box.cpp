@@ -10,7 +10,7 @@ constexpr int NO_ID = -1;
 
 const DialogControl ABOUT_CONTROLS[] = {
     {ControlKind::ICON, NO_ID, "orvn", 17, 9, 13, 13},
-    {ControlKind::CENTRED_TEXT, NO_ID, "Orvane   version 1.1", 39, 12, 91, 8},
+    {ControlKind::CENTRED_TEXT, NO_ID, "Orvane   version " ORVANE_VERSION, 39, 12, 91, 8},
     {ControlKind::CENTRED_TEXT, NO_ID, "The Orvane project, 2026", 4, 28, 160, 8},
     {ControlKind::CENTRED_TEXT, NO_ID, "Home: the Orvane source repository", 4, 44, 160, 8},
     {ControlKind::CENTRED_TEXT, NO_ID, "Contact: the Orvane issue tracker", 7, 53, 160, 8},

@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (first == "--version") {
-        std::puts("orvane 1.1");
+        std::puts("orvane " ORVANE_VERSION);
         return 0;
     }
     start_platform(argv[0]);

@@ -8,8 +8,12 @@
 #include "decoder/decoder_state.h"
 #include "platform/window_services.h"
 
-constexpr const char* APP_TITLE = "Orvane 1.1";
-constexpr const char* CLASS_NAME = "Orvane 1.1:MAIN";
+// ORVANE_VERSION is the project's version, given by the build.
+constexpr const char* APP_TITLE = "Orvane " ORVANE_VERSION;
+constexpr const char* CLASS_NAME = "Orvane " ORVANE_VERSION ":MAIN";
+
+// The room left around the window at its largest, across and down.
+constexpr int32_t SCREEN_MARGIN = 48;
 
 enum Command : uint16_t {
     CMD_OPEN = 101,

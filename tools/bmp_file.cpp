@@ -3,10 +3,9 @@
 #include <cerrno>
 #include <unistd.h>
 
-namespace {
+#include "image/image_buffer.h"
 
-// 40-byte BITMAPINFOHEADER and 256 RGBQUADs come before the bits.
-constexpr uint32_t DIB_BITS_AT = 40 + 256 * 4;
+namespace {
 
 void put_u32(uint8_t* at, uint32_t value)
 {
@@ -40,7 +39,7 @@ void bmp_file_header(uint64_t dib_size, uint8_t* header)
     header[1] = 'M';
     put_u32(header + 2, static_cast<uint32_t>(BMP_FILE_HEADER_SIZE + dib_size));
     put_u32(header + 6, 0);
-    put_u32(header + 10, BMP_FILE_HEADER_SIZE + DIB_BITS_AT);
+    put_u32(header + 10, BMP_FILE_HEADER_SIZE + DIB_BITS_OFFSET);
 }
 
 int write_bmp(int fd, GlobalHandle dib)

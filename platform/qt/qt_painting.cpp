@@ -37,7 +37,7 @@ void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
         return;
     int32_t width_of_dib = dib_width(header);
     int32_t height_of_dib = dib_height(header);
-    int64_t stride = (int64_t{width_of_dib} + 3) / 4 * 4;
+    int64_t stride = dib_stride(header);
     uint32_t colours = dib_colours_used(header);
     colours = colours == 0 || colours > 256 ? 256 : colours;
     const uint8_t* table = header + dib_header_size(header);

@@ -84,11 +84,11 @@ TEST(GrayRamp, IndexVShowsGray2VAndRepeats)
 
 TEST(ColourIndexTable, ChannelValuesFallIntoTheirLevels)
 {
-    std::vector<uint16_t> table(768, 0xFFFF);
+    std::vector<uint16_t> table(COLOUR_INDEX_TABLE_SIZE, 0xFFFF);
     fill_colour_index_table(table.data());
-    const uint16_t* blue = &table[0];
-    const uint16_t* green = &table[256];
-    const uint16_t* red = &table[512];
+    const uint16_t* blue = &table[COLOUR_INDEX_BLUE_PART];
+    const uint16_t* green = &table[COLOUR_INDEX_GREEN_PART];
+    const uint16_t* red = &table[COLOUR_INDEX_RED_PART];
     EXPECT_EQ(red[0] + green[0] + blue[0], 0);
     EXPECT_EQ(red[255], 200);
     EXPECT_EQ(green[255], 35);

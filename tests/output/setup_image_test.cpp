@@ -191,9 +191,9 @@ TEST_F(SetupImage, ColourPictureGetsTheCubeAndTheIndexTable)
     ASSERT_TRUE(set_up());
     EXPECT_EQ(table_entry(142), (std::array<int, 3>{149, 144, 128}));
     EXPECT_EQ(table_entry(245), (std::array<int, 3>{0, 0, 0}));
-    EXPECT_EQ(state.colour_index_table[255], 4);
-    EXPECT_EQ(state.colour_index_table[256 + 255], 35);
-    EXPECT_EQ(state.colour_index_table[512 + 255], 200);
+    EXPECT_EQ(state.colour_index_table[COLOUR_INDEX_BLUE_PART + 255], 4);
+    EXPECT_EQ(state.colour_index_table[COLOUR_INDEX_GREEN_PART + 255], 35);
+    EXPECT_EQ(state.colour_index_table[COLOUR_INDEX_RED_PART + 255], 200);
 }
 
 TEST_F(SetupImage, GrayOutputGetsTheRampAndKeepsTheIndexTable)
