@@ -1,14 +1,18 @@
 // Cost of one block through each inverse transform, on coefficient blocks
-// whose magnitudes fall off with frequency as in photographs.
+// whose magnitudes fall off with frequency as in photographs: one block at a
+// time through the reference routines, and runs of 48 blocks through the
+// batch routines on every path the processor offers.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "transform/idct.h"
+#include "transform/idct_batch.h"
 
 namespace {
 
@@ -44,11 +48,53 @@ void transform_blocks(benchmark::State& state)
 
 void copy_only(int16_t*) {}
 
+constexpr size_t run_length = 48;
+
+// Runs of blocks, copied in and transformed; items are blocks.
+void transform_runs(benchmark::State& state, CodePath path, void (*batch)(int16_t*, size_t))
+{
+    const std::vector<Block> blocks = coefficient_blocks();
+    std::vector<Block> work(run_length);
+    select_transform_path(path);
+    size_t next = 0;
+    for (auto _ : state) {
+        std::memcpy(work.data(), blocks.data() + next, run_length * sizeof(Block));
+        batch(work.front().data(), run_length);
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+        next = (next + run_length) % (blocks.size() - run_length);
+    }
+    state.SetItemsProcessed(state.iterations() * run_length);
+}
+
+void copy_runs(benchmark::State& state)
+{
+    transform_runs(state, CodePath::reference, [](int16_t*, size_t) {});
+}
+
+int register_batch_benchmarks()
+{
+    for (CodePath path : {CodePath::reference, CodePath::sse2, CodePath::avx2}) {
+        if (!code_path_available(path))
+            continue;
+        const std::string name = code_path_name(path);
+        benchmark::RegisterBenchmark(("idct_8x8_batch/" + name).c_str(), transform_runs, path,
+                                     idct_8x8_batch);
+        benchmark::RegisterBenchmark(("idct_4x4_reduced_batch/" + name).c_str(), transform_runs,
+                                     path, idct_4x4_reduced_batch);
+    }
+    return 0;
+}
+
+const int batch_benchmarks = register_batch_benchmarks();
+
 }  // namespace
 
 BENCHMARK(transform_blocks<idct_8x8>)->Name("idct_8x8");
 BENCHMARK(transform_blocks<idct_4x4_reduced>)->Name("idct_4x4_reduced");
 // The block copy that the two above include.
 BENCHMARK(transform_blocks<copy_only>)->Name("block_copy");
+// The copy of a run that the batch benchmarks include.
+BENCHMARK(copy_runs)->Name("run_copy");
 
 BENCHMARK_MAIN();

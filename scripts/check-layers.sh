@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 # Layers from the bottom up: a folder may include only from a lower rank.
 # Folders of one rank are independent of each other.
 declare -A rank=(
-  [memory]=0 [transform]=0 [text]=0
-  [image]=1
+  [memory]=0 [cpu]=0 [text]=0
+  [image]=1 [transform]=1
   [output]=2 [platform]=2
   [decoder]=3 [platform/qt]=3
   [shell]=4 [tools]=4
@@ -35,7 +35,7 @@ edges=$(
         to=$(folder_of "$included")
         # tests/ includes its helpers by paths relative to tests/.
         if [ ! -e "$included" ]; then continue; fi
-        [ "$from" != "$to" ] && echo "$from $to"
+        [ "$from" = "$to" ] || echo "$from $to"
       done
   done | sort | uniq -c | awk '{ print $2, $3, $1 }'
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that the folders include downward only,
-# then builds and runs the whole test suite twice: in a normal build and
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then builds and runs the whole test suite three times: in a normal build,
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and (without the
+# viewer) in a build of the plain reference code only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,3 +20,4 @@ run_suite() {
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_BENCHMARKS=OFF
+run_suite build-plain -DCMAKE_BUILD_TYPE=Release -DORVANE_SIMD=OFF -DORVANE_BENCHMARKS=OFF -DORVANE_VIEWER=OFF

@@ -71,17 +71,24 @@ constexpr MultiplyPair make_multiply_pair(double c)
     return pair;
 }
 
-// 19 pairs, 19 KB. c1·c7 equals c6 and c3·c5 equals c2, yet each product
-// keeps a pair of its own so that the table index follows the product.
-inline constexpr std::array<MultiplyPair, MULTIPLY_PAIR_COUNT> multiply_pairs = {
-    make_multiply_pair(lee_c4),         make_multiply_pair(lee_c2),
-    make_multiply_pair(lee_c6),         make_multiply_pair(lee_c2* lee_c2),
-    make_multiply_pair(lee_c6* lee_c6), make_multiply_pair(lee_c1),
-    make_multiply_pair(lee_c3),         make_multiply_pair(lee_c5),
-    make_multiply_pair(lee_c7),         make_multiply_pair(lee_c1* lee_c1),
-    make_multiply_pair(lee_c1* lee_c3), make_multiply_pair(lee_c1* lee_c5),
-    make_multiply_pair(lee_c1* lee_c7), make_multiply_pair(lee_c3* lee_c3),
-    make_multiply_pair(lee_c3* lee_c5), make_multiply_pair(lee_c3* lee_c7),
-    make_multiply_pair(lee_c5* lee_c5), make_multiply_pair(lee_c5* lee_c7),
-    make_multiply_pair(lee_c7* lee_c7),
+// The constant of each pair, in the order of the table. c1·c7 equals c6 and
+// c3·c5 equals c2, yet each product keeps a pair of its own so that the table
+// index follows the product.
+inline constexpr std::array<double, MULTIPLY_PAIR_COUNT> multiply_constants = {
+    lee_c4,         lee_c2,         lee_c6,         lee_c2* lee_c2, lee_c6* lee_c6,
+    lee_c1,         lee_c3,         lee_c5,         lee_c7,         lee_c1* lee_c1,
+    lee_c1* lee_c3, lee_c1* lee_c5, lee_c1* lee_c7, lee_c3* lee_c3, lee_c3* lee_c5,
+    lee_c3* lee_c7, lee_c5* lee_c5, lee_c5* lee_c7, lee_c7* lee_c7,
 };
+
+constexpr std::array<MultiplyPair, MULTIPLY_PAIR_COUNT> make_multiply_pairs()
+{
+    std::array<MultiplyPair, MULTIPLY_PAIR_COUNT> pairs{};
+    for (int pair = 0; pair < MULTIPLY_PAIR_COUNT; ++pair)
+        pairs[pair] = make_multiply_pair(multiply_constants[pair]);
+    return pairs;
+}
+
+// 19 pairs, 19 KB.
+inline constexpr std::array<MultiplyPair, MULTIPLY_PAIR_COUNT> multiply_pairs =
+    make_multiply_pairs();

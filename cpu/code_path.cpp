@@ -1,0 +1,60 @@
+#include "cpu/code_path.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+bool code_path_available(CodePath path)
+{
+    switch (path) {
+    case CodePath::reference:
+        return true;
+#if ORVANE_X86_KERNELS
+    case CodePath::sse2:
+        return true;
+    case CodePath::avx2:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+#else
+    case CodePath::sse2:
+    case CodePath::avx2:
+        return false;
+#endif
+    }
+    return false;
+}
+
+namespace {
+
+CodePath fastest_or_reference()
+{
+    const char* reference = std::getenv("ORVANE_REFERENCE");
+    if (reference != nullptr && std::strcmp(reference, "1") == 0)
+        return CodePath::reference;
+    for (CodePath path : {CodePath::avx2, CodePath::sse2}) {
+        if (code_path_available(path))
+            return path;
+    }
+    return CodePath::reference;
+}
+
+}  // namespace
+
+CodePath default_code_path()
+{
+    static const CodePath path = fastest_or_reference();
+    return path;
+}
+
+const char* code_path_name(CodePath path)
+{
+    switch (path) {
+    case CodePath::reference:
+        return "reference";
+    case CodePath::sse2:
+        return "sse2";
+    case CodePath::avx2:
+        return "avx2";
+    }
+    return "";
+}

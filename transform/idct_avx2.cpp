@@ -1,0 +1,180 @@
+// The batch transforms on 16 blocks at once with AVX2, one block per 16-bit
+// lane of a 256-bit register. Lanes 0 to 7 sit in the register's low half,
+// lanes 8 to 15 in its high half, so that every transpose stays within halves.
+#include <immintrin.h>
+
+#define LANE_FUNCTION [[gnu::always_inline]] __attribute__((target("avx2"))) inline
+
+#include "transform/idct_kernels.h"
+#include "transform/lee_lanes.h"
+
+namespace {
+
+struct Avx2Lanes {
+    using Vector = __m256i;
+    static constexpr size_t width = 16;
+
+    LANE_FUNCTION static Vector add(Vector a, Vector b) { return _mm256_add_epi16(a, b); }
+    LANE_FUNCTION static Vector sub(Vector a, Vector b) { return _mm256_sub_epi16(a, b); }
+    LANE_FUNCTION static Vector add_saturated(Vector a, Vector b)
+    {
+        return _mm256_adds_epi16(a, b);
+    }
+    LANE_FUNCTION static Vector multiply_low(Vector a, int16_t k)
+    {
+        return _mm256_mullo_epi16(a, _mm256_set1_epi16(k));
+    }
+    LANE_FUNCTION static Vector multiply_round_high(Vector a, int16_t k)
+    {
+        return _mm256_mulhrs_epi16(a, _mm256_set1_epi16(k));
+    }
+    LANE_FUNCTION static Vector clamp(Vector a, int16_t limit)
+    {
+        return _mm256_max_epi16(_mm256_min_epi16(a, _mm256_set1_epi16(limit)),
+                                _mm256_set1_epi16(static_cast<int16_t>(-limit)));
+    }
+    LANE_FUNCTION static Vector low_byte(Vector a)
+    {
+        return _mm256_and_si256(a, _mm256_set1_epi16(0xFF));
+    }
+    LANE_FUNCTION static Vector high_byte(Vector a) { return _mm256_srai_epi16(a, 8); }
+    template <int bits>
+    LANE_FUNCTION static Vector shift_right(Vector a)
+    {
+        return _mm256_srai_epi16(a, bits);
+    }
+
+    LANE_FUNCTION static Vector load(const int16_t* p)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    LANE_FUNCTION static void store(int16_t* p, Vector a)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a);
+    }
+
+    // Transposes the 8 x 8 values of each half: value i of r[j] and value j
+    // of r[i] trade places.
+    LANE_FUNCTION static void transpose_halves(Vector (&r)[8])
+    {
+        Vector pairs[8], quads[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 4; ++i) {
+            pairs[2 * i] = _mm256_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+            pairs[2 * i + 1] = _mm256_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+        }
+#pragma GCC unroll 8
+        for (int i = 0; i < 2; ++i) {
+#pragma GCC unroll 8
+            for (int j = 0; j < 2; ++j) {
+                quads[4 * i + 2 * j] =
+                    _mm256_unpacklo_epi32(pairs[4 * i + j], pairs[4 * i + j + 2]);
+                quads[4 * i + 2 * j + 1] =
+                    _mm256_unpackhi_epi32(pairs[4 * i + j], pairs[4 * i + j + 2]);
+            }
+        }
+#pragma GCC unroll 8
+        for (int i = 0; i < 4; ++i) {
+            r[2 * i] = _mm256_unpacklo_epi64(quads[i], quads[i + 4]);
+            r[2 * i + 1] = _mm256_unpackhi_epi64(quads[i], quads[i + 4]);
+        }
+    }
+
+    // out[u]: the value at row v, column u of every lane's block.
+    LANE_FUNCTION static void load_row(int16_t* const (&lanes)[width], int v, Vector (&out)[8])
+    {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[i] + 8 * v));
+            const __m128i high =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[i + 8] + 8 * v));
+            out[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        }
+        transpose_halves(out);
+    }
+
+    LANE_FUNCTION static void store_row(int16_t* const (&lanes)[width], int v,
+                                        const Vector (&in)[8])
+    {
+        Vector r[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            r[i] = in[i];
+        transpose_halves(r);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[i] + 8 * v),
+                             _mm256_castsi256_si128(r[i]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[i + 8] + 8 * v),
+                             _mm256_extracti128_si256(r[i], 1));
+        }
+    }
+
+    // Columns 0 to 3 of rows v and v + 1 of every lane's block: top[u] and
+    // bottom[u].
+    LANE_FUNCTION static void load_quarter_rows(int16_t* const (&lanes)[width], int v,
+                                                Vector (&top)[4], Vector (&bottom)[4])
+    {
+        Vector r[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            r[i] = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(load_two_row_starts(lanes[i] + 8 * v)),
+                load_two_row_starts(lanes[i + 8] + 8 * v), 1);
+        transpose_halves(r);
+#pragma GCC unroll 8
+        for (int u = 0; u < 4; ++u) {
+            top[u] = r[u];
+            bottom[u] = r[u + 4];
+        }
+    }
+
+    LANE_FUNCTION static void store_quarter_rows(int16_t* const (&lanes)[width], int v,
+                                                 const Vector (&top)[4], const Vector (&bottom)[4])
+    {
+        Vector r[8];
+#pragma GCC unroll 8
+        for (int u = 0; u < 4; ++u) {
+            r[u] = top[u];
+            r[u + 4] = bottom[u];
+        }
+        transpose_halves(r);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            store_two_row_starts(lanes[i] + 8 * v, _mm256_castsi256_si128(r[i]));
+            store_two_row_starts(lanes[i + 8] + 8 * v, _mm256_extracti128_si256(r[i], 1));
+        }
+    }
+
+    // Columns 0 to 3 of the row at p and of the row after it.
+    LANE_FUNCTION static __m128i load_two_row_starts(const int16_t* p)
+    {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
+    }
+    LANE_FUNCTION static void store_two_row_starts(int16_t* p, __m128i a)
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), a);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi64(a, a));
+    }
+};
+
+__attribute__((target("avx2"))) void idct_8x8_avx2(int16_t* blocks, size_t count)
+{
+    lanes_idct_8x8_blocks<Avx2Lanes>(blocks, count);
+}
+
+__attribute__((target("avx2"))) void idct_4x4_reduced_avx2(int16_t* blocks, size_t count)
+{
+    lanes_idct_4x4_reduced_blocks<Avx2Lanes>(blocks, count);
+}
+
+__attribute__((target("avx2"))) void multiply_avx2(int pair, int16_t* values, size_t count)
+{
+    lanes_multiply_values<Avx2Lanes>(pair, values, count);
+}
+
+}  // namespace
+
+const TransformKernels avx2_kernels = {Avx2Lanes::width, idct_8x8_avx2, idct_4x4_reduced_avx2,
+                                       multiply_avx2};

@@ -1,0 +1,26 @@
+// The vector kernels behind the batch transforms, one set per instruction set
+// (built for x86-64 only). A kernel transforms 1 to `lanes` consecutive blocks of
+// 64 values, exactly as the reference transform does each of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cpu/code_path.h"
+
+struct TransformKernels {
+    size_t lanes;
+    void (*idct_8x8)(int16_t* blocks, size_t count);
+    void (*idct_4x4_reduced)(int16_t* blocks, size_t count);
+    // table_multiply(pair, v) for every value, by the kernels' closed form;
+    // `count` is a multiple of `lanes`. The proof of the closed form.
+    void (*multiply)(int pair, int16_t* values, size_t count);
+};
+
+// Defined by idct_sse2.cpp and idct_avx2.cpp where they are built.
+extern const TransformKernels sse2_kernels;
+extern const TransformKernels avx2_kernels;
+
+// The kernels of a path, or null for the reference and for paths that the
+// build or the processor lacks.
+const TransformKernels* transform_kernels(CodePath path);

@@ -1,0 +1,160 @@
+// The batch transforms on 8 blocks at once with SSE2, the x86-64 baseline,
+// one block per 16-bit lane of a 128-bit register.
+#include <emmintrin.h>
+
+#define LANE_FUNCTION [[gnu::always_inline]] inline
+
+#include "transform/idct_kernels.h"
+#include "transform/lee_lanes.h"
+
+namespace {
+
+struct Sse2Lanes {
+    using Vector = __m128i;
+    static constexpr size_t width = 8;
+
+    LANE_FUNCTION static Vector add(Vector a, Vector b) { return _mm_add_epi16(a, b); }
+    LANE_FUNCTION static Vector sub(Vector a, Vector b) { return _mm_sub_epi16(a, b); }
+    LANE_FUNCTION static Vector add_saturated(Vector a, Vector b) { return _mm_adds_epi16(a, b); }
+    LANE_FUNCTION static Vector multiply_low(Vector a, int16_t k)
+    {
+        return _mm_mullo_epi16(a, _mm_set1_epi16(k));
+    }
+    // (a·k + 2^14) >> 15, which SSE2 lacks as one instruction, for |a| < 8192:
+    // the high half of 4a·k is (a·k) >> 14, and (x + 1) >> 1 rounds it.
+    LANE_FUNCTION static Vector multiply_round_high(Vector a, int16_t k)
+    {
+        const Vector quarter_units = _mm_mulhi_epi16(_mm_slli_epi16(a, 2), _mm_set1_epi16(k));
+        return _mm_srai_epi16(_mm_add_epi16(quarter_units, _mm_set1_epi16(1)), 1);
+    }
+    LANE_FUNCTION static Vector clamp(Vector a, int16_t limit)
+    {
+        return _mm_max_epi16(_mm_min_epi16(a, _mm_set1_epi16(limit)),
+                             _mm_set1_epi16(static_cast<int16_t>(-limit)));
+    }
+    LANE_FUNCTION static Vector low_byte(Vector a)
+    {
+        return _mm_and_si128(a, _mm_set1_epi16(0xFF));
+    }
+    LANE_FUNCTION static Vector high_byte(Vector a) { return _mm_srai_epi16(a, 8); }
+    template <int bits>
+    LANE_FUNCTION static Vector shift_right(Vector a)
+    {
+        return _mm_srai_epi16(a, bits);
+    }
+
+    LANE_FUNCTION static Vector load(const int16_t* p)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    LANE_FUNCTION static void store(int16_t* p, Vector a)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a);
+    }
+
+    // Transposes the 8 x 8 values: value i of r[j] and value j of r[i] trade
+    // places.
+    LANE_FUNCTION static void transpose(Vector (&r)[8])
+    {
+        Vector pairs[8], quads[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 4; ++i) {
+            pairs[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+            pairs[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+        }
+#pragma GCC unroll 8
+        for (int i = 0; i < 2; ++i) {
+#pragma GCC unroll 8
+            for (int j = 0; j < 2; ++j) {
+                quads[4 * i + 2 * j] = _mm_unpacklo_epi32(pairs[4 * i + j], pairs[4 * i + j + 2]);
+                quads[4 * i + 2 * j + 1] =
+                    _mm_unpackhi_epi32(pairs[4 * i + j], pairs[4 * i + j + 2]);
+            }
+        }
+#pragma GCC unroll 8
+        for (int i = 0; i < 4; ++i) {
+            r[2 * i] = _mm_unpacklo_epi64(quads[i], quads[i + 4]);
+            r[2 * i + 1] = _mm_unpackhi_epi64(quads[i], quads[i + 4]);
+        }
+    }
+
+    // out[u]: the value at row v, column u of every lane's block.
+    LANE_FUNCTION static void load_row(int16_t* const (&lanes)[width], int v, Vector (&out)[8])
+    {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            out[i] = load(lanes[i] + 8 * v);
+        transpose(out);
+    }
+
+    LANE_FUNCTION static void store_row(int16_t* const (&lanes)[width], int v,
+                                        const Vector (&in)[8])
+    {
+        Vector r[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            r[i] = in[i];
+        transpose(r);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            store(lanes[i] + 8 * v, r[i]);
+    }
+
+    // Columns 0 to 3 of rows v and v + 1 of every lane's block: top[u] and
+    // bottom[u].
+    LANE_FUNCTION static void load_quarter_rows(int16_t* const (&lanes)[width], int v,
+                                                Vector (&top)[4], Vector (&bottom)[4])
+    {
+        Vector r[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const int16_t* p = lanes[i] + 8 * v;
+            r[i] = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
+        }
+        transpose(r);
+#pragma GCC unroll 8
+        for (int u = 0; u < 4; ++u) {
+            top[u] = r[u];
+            bottom[u] = r[u + 4];
+        }
+    }
+
+    LANE_FUNCTION static void store_quarter_rows(int16_t* const (&lanes)[width], int v,
+                                                 const Vector (&top)[4], const Vector (&bottom)[4])
+    {
+        Vector r[8];
+#pragma GCC unroll 8
+        for (int u = 0; u < 4; ++u) {
+            r[u] = top[u];
+            r[u + 4] = bottom[u];
+        }
+        transpose(r);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            int16_t* p = lanes[i] + 8 * v;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), r[i]);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi64(r[i], r[i]));
+        }
+    }
+};
+
+void idct_8x8_sse2(int16_t* blocks, size_t count)
+{
+    lanes_idct_8x8_blocks<Sse2Lanes>(blocks, count);
+}
+
+void idct_4x4_reduced_sse2(int16_t* blocks, size_t count)
+{
+    lanes_idct_4x4_reduced_blocks<Sse2Lanes>(blocks, count);
+}
+
+void multiply_sse2(int pair, int16_t* values, size_t count)
+{
+    lanes_multiply_values<Sse2Lanes>(pair, values, count);
+}
+
+}  // namespace
+
+const TransformKernels sse2_kernels = {Sse2Lanes::width, idct_8x8_sse2, idct_4x4_reduced_sse2,
+                                       multiply_sse2};
