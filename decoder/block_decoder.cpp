@@ -175,10 +175,9 @@ int16_t dequantise(int16_t value, uint16_t q)
 
 }  // namespace
 
-// One block of baseline Huffman data (T.81 F.2.2), dequantised and
-// transformed: the full 8x8 transform, the reduced 4x4 one at half size, or a
-// flat value when the block has no AC coefficient.
-void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index)
+// One block of baseline Huffman data (T.81 F.2.2), dequantised: everything
+// of decode_block but the inverse transform.
+bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t scan_index)
 {
     int16_t* block = state.block_pos;
     const ScanComponent& scan = state.scan_components[scan_index];
@@ -219,7 +218,7 @@ void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index)
     const ComponentInfo& info = state.components[component];
     state.block_pos += BLOCK_VALUES;
     if (!info.decode)
-        return;
+        return false;
     const uint16_t* q = state.quant_tables[info.quant_table].values;
     bool half = state.size_mode == SIZE_HALF;
     if (!any_ac) {
@@ -232,15 +231,31 @@ void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index)
             for (int i = 0; i < BLOCK_VALUES; ++i)
                 block[i] = flat;
         }
-    } else if (half) {
+        return false;
+    }
+    if (half) {
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
                 block[8 * r + c] =
                     static_cast<int16_t>(dequantise(block[8 * r + c], q[8 * r + c]) >> 3);
-        idct_4x4_reduced(block);
     } else {
         for (int i = 0; i < BLOCK_VALUES; ++i)
             block[i] = dequantise(block[i], q[i]);
-        idct_8x8(block);
     }
+    return true;
+}
+
+void transform_block(const DecoderState& state, int16_t* block)
+{
+    if (state.size_mode == SIZE_HALF)
+        idct_4x4_reduced(block);
+    else
+        idct_8x8(block);
+}
+
+void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index)
+{
+    int16_t* block = state.block_pos;
+    if (decode_block_coefficients(state, component, scan_index))
+        transform_block(state, block);
 }

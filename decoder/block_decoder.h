@@ -3,7 +3,18 @@
 
 #include "decoder/decoder_state.h"
 
+// Decodes the next block into block_pos and moves block_pos on by one block:
+// samples, or the quantised coefficients of a component not shown.
 void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index);
+
+// decode_block in two steps, so that the transforms can run over many blocks
+// at once. The first leaves the block as the inverse transform takes it
+// (dequantised; at half size the 4 x 4 corner shifted) and tells whether the
+// transform is still due; when it is not, the block is already what
+// decode_block makes of it (a flat block, or a component not shown). The
+// second is that transform: idct_8x8, or idct_4x4_reduced at half size.
+bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t scan_index);
+void transform_block(const DecoderState& state, int16_t* block);
 
 // DECODE, RECEIVE and EXTEND of T.81 F.2.2, reading one bit at a time from
 // the input buffer: the reference that decode_block's reading through a bit
