@@ -10,6 +10,7 @@
 #include "decoder/input_buffer.h"
 #include "decoder/marker_codes.h"
 #include "decoder/segment_parsers.h"
+#include "decoder/separate_scans.h"
 #include "image/image_buffer.h"
 #include "output/pixel_output.h"
 
@@ -121,7 +122,7 @@ static bool decode_frame_segments(DecoderState& state)
         if (code == NO_MARKER)
             return false;
         if (code == EOI)
-            return true;
+            return finish_frame(state);
         if (code == SOS) {
             if (!decode_scan(state))
                 return false;
@@ -139,6 +140,7 @@ static bool decode_frame(DecoderState& state)
         return false;
     state.output.pixel_origin = lock_dib_pixels(state.output.dib_handle, 0, 0);
     bool decoded = decode_frame_segments(state);
+    release_scan_store(state);
     unlock_dib(state.output.dib_handle);
     state.output.pixel_origin = nullptr;
     return decoded;
@@ -182,13 +184,14 @@ static bool expect_restart_marker(DecoderState& state, uint32_t index)
 
 static bool decode_scan(DecoderState& state)
 {
-    if (!parse_scan_header(state))
+    if (!parse_scan_header(state) || !begin_scan(state))
         return false;
+    uint32_t mcu_count = state.scans.mcu_count;
     if (state.restart_interval == 0)
-        return decode_mcu_run(state, state.mcu_count);
+        return decode_mcu_run(state, mcu_count);
 
-    uint32_t intervals = state.mcu_count / state.restart_interval;
-    uint32_t remainder = state.mcu_count % state.restart_interval;
+    uint32_t intervals = mcu_count / state.restart_interval;
+    uint32_t remainder = mcu_count % state.restart_interval;
     for (uint32_t i = 0; i < intervals; ++i) {
         if (i > 0 && !expect_restart_marker(state, i))
             return false;
@@ -212,7 +215,7 @@ void reset_predictors(DecoderState& state)
         state.dc_predictors[c] = 0;
 }
 
-static StoreMcu store_routine(const DecoderState& state)
+StoreMcu store_routine(const DecoderState& state)
 {
     static constexpr StoreMcu full_size[] = {store_mcu_gray, store_mcu_422, store_mcu_411,
                                              store_mcu_444};
@@ -224,6 +227,8 @@ static StoreMcu store_routine(const DecoderState& state)
 static bool decode_mcu_run(DecoderState& state, uint32_t count)
 {
     reset_predictors(state);
+    if (state.scans.separate)
+        return decode_separate_run(state, count);
     StoreMcu store = store_routine(state);
     for (uint32_t n = 0; n < count; ++n) {
         decode_mcu(state);

@@ -3,7 +3,10 @@
 #pragma once
 
 #include "decoder/decoder_state.h"
+#include "output/pixel_output.h"
 
 // Starts the entropy decoding of a restart interval: the bit reader at the
 // first bit of the current byte, the DC predictors at 0.
 void reset_predictors(DecoderState& state);
+// The MCU output routine for the frame's image type and output size.
+StoreMcu store_routine(const DecoderState& state);

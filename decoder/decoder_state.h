@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "decoder/decode_error.h"
+#include "decoder/scan_store.h"
 #include "memory/memory.h"
 #include "output/output_state.h"
 
@@ -106,6 +107,7 @@ struct DecoderState {
     uint8_t scan_component_count = 0;
     ScanComponent scan_components[4] = {};
     uint16_t restart_interval = 0;
+    ScanStore scans;
 
     // Entropy decoding.
     int16_t dc_predictors[4] = {};

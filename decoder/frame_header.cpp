@@ -3,6 +3,7 @@
 #include "decoder/error_report.h"
 #include "decoder/input_buffer.h"
 #include "decoder/segment_parsers.h"
+#include "decoder/separate_scans.h"
 #include "output/setup_image.h"
 
 namespace {
@@ -128,6 +129,7 @@ bool parse_frame_header(DecoderState& state)
         report_out_of_memory(state);
         return false;
     }
+    plan_frame_scans(state);
     const FrameLayout frame = {state.width, state.height, state.block_cols, state.block_rows,
                                state.image_type};
     if (!setup_image(state.output, frame, state.size_mode)) {

@@ -24,6 +24,21 @@ JpegBuilder colour_header(std::initializer_list<FrameComponent> comps, uint16_t 
     return jpeg;
 }
 
+// A 16 x 16 4:4:4 frame (2 x 2 blocks a component) whose scans each carry
+// the components named, with flat blocks coded with the luminance tables.
+Bytes with_scans(std::initializer_list<std::initializer_list<uint8_t>> scans)
+{
+    JpegBuilder jpeg = colour_header({{1, 1, 1, 0}, {2, 1, 1, 0}, {3, 1, 1, 0}});
+    for (const auto& components : scans) {
+        std::vector<ScanEntry> entries;
+        for (uint8_t id : components)
+            entries.push_back({id, 0, 0});
+        jpeg.sos(entries).raw(zero_blocks(4 * static_cast<int>(components.size())));
+    }
+    jpeg.eoi();
+    return jpeg.bytes();
+}
+
 Bytes dht_then_picture(const Bytes& dht_payload)
 {
     JpegBuilder jpeg;
@@ -120,6 +135,14 @@ TEST(Hazards, HostileHeadersAreRefusedWithAMessage)
          with_scan(colour_header({{1, 2, 2, 0}, {2, 1, 1, 0}, {3, 1, 1, 0}}),
                    {{1, 0, 0}, {1, 0, 0}, {2, 1, 1}}),
          scan},
+        {"component sent in two scans", with_scans({{1}, {2, 3}, {1}}), scan},
+        {"component twice in a scan", with_scans({{2, 2}, {1}, {3}}), scan},
+        {"later scan naming a component not in the frame", with_scans({{1}, {4}}), scan},
+        {"frame component that no scan carried", with_scans({{1}, {3}}), scan},
+        {"frame without a scan", gray_header(8, 8).eoi().bytes(), DecodeError::UNEXPECTED_EOF},
+        {"large colour frame without a scan",
+         colour_header({{1, 2, 2, 0}, {2, 1, 1, 0}, {3, 1, 1, 0}}, 4096, 4096).eoi().bytes(),
+         DecodeError::UNEXPECTED_EOF},
         {"DQT id 4", JpegBuilder().soi().dqt(4, 1).eoi().bytes(), table},
         {"DHT class 2", dht_then_picture([] {
              Bytes p = bad_counts_table({1}, 1);

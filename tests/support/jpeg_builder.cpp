@@ -101,7 +101,7 @@ JpegBuilder& JpegBuilder::sof0(uint16_t width, uint16_t height,
     return segment(0xC0, payload);
 }
 
-JpegBuilder& JpegBuilder::sos(std::initializer_list<ScanEntry> entries)
+JpegBuilder& JpegBuilder::sos(const std::vector<ScanEntry>& entries)
 {
     Bytes payload{static_cast<uint8_t>(entries.size())};
     for (const ScanEntry& e : entries) {

@@ -48,7 +48,7 @@ public:
     // DC and AC tables 0 (luminance) and 1 (chrominance) of Annex K.
     JpegBuilder& standard_tables();
     JpegBuilder& sof0(uint16_t width, uint16_t height, std::initializer_list<FrameComponent> comps);
-    JpegBuilder& sos(std::initializer_list<ScanEntry> entries);
+    JpegBuilder& sos(const std::vector<ScanEntry>& entries);
     JpegBuilder& dri(uint16_t interval);
     const Bytes& bytes() const { return data_; }
 
