@@ -99,12 +99,16 @@ static bool decode_stream(DecoderState& state)
         return false;
     }
     state.restart_interval = 0;
+    state.frame_marker = 0;
     for (;;) {
         uint8_t code = next_marker(state);
         if (code == NO_MARKER)
             return false;
         if (code == EOI)
             return true;
+        // Kept to tell what kind of file a refused frame was.
+        if (is_frame_marker(code))
+            state.frame_marker = code;
         if (code == SOF0)
             return decode_frame(state);
         if (code == JPG)

@@ -87,6 +87,7 @@ struct DecoderState {
     bool input_eof = false;
 
     // Frame.
+    uint8_t frame_marker = 0;  // the stream's first SOFn code, 0 before one
     uint16_t width = 0;
     uint16_t height = 0;
     uint8_t component_count = 0;

@@ -25,5 +25,13 @@ constexpr uint8_t APP0 = 0xE0;   // application segment 0
 constexpr uint8_t APP15 = 0xEF;  // application segment 15, the last
 constexpr uint8_t COM = 0xFE;    // comment
 
+constexpr uint8_t SOF15 = 0xCF;  // the last start of frame code
+
+// SOF0 to SOF15, among which DHT, JPG and DAC are no frames.
+constexpr bool is_frame_marker(uint8_t code)
+{
+    return code >= SOF0 && code <= SOF15 && code != DHT && code != JPG && code != DAC;
+}
+
 // Restart markers count modulo 8.
 constexpr int RESTART_MARKERS = 8;
