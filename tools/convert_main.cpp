@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "decoder/decoder.h"
+#include "decoder/refusal_hint.h"
 #include "text/control_characters.h"
 #include "tools/bmp_file.h"
 #include "tools/convert_options.h"
@@ -43,6 +44,9 @@ void print_decoder_failure()
     if (!text.empty() && text.back() == '\n')
         text.pop_back();
     print_line(text);
+    char hint[160];
+    if (refusal_hint(state, hint, sizeof hint))
+        print_line(std::string("hint: ") + hint);
 }
 
 void print_write_failure(const char* output, int error)

@@ -189,6 +189,9 @@ TEST_F(ConvertCli, DecoderFailuresExitWith1AndLeaveNoFile)
     std::vector<uint8_t> jpeg = read_file_bytes(fixture("420_100x75"));
     TempFile truncated(std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2));
     TempFile text({'h', 'e', 'l', 'l', 'o', '\n'});
+    // A progressive frame header, refused as soon as it is met.
+    TempFile progressive({0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x10, 0x01,
+                          0x01, 0x11, 0x00, 0xFF, 0xD9});
     std::string missing = path("missing.jpg");
     const struct {
         std::string input;
@@ -197,6 +200,10 @@ TEST_F(ConvertCli, DecoderFailuresExitWith1AndLeaveNoFile)
         {missing, "orvane-convert: Can't open " + missing + "...\n"},
         {text.path(), "orvane-convert: " + text.path() + " doesn't look like a JPEG...\n"},
         {truncated.path(), "orvane-convert: Unexpected EOF " + truncated.path() + "...\n"},
+        {progressive.path(), "orvane-convert: " + progressive.path() +
+                                 ": Marker c2 shouldn't be here!\n"
+                                 "orvane-convert: hint: this is a progressive JPEG; only baseline "
+                                 "JPEG files are shown\n"},
     };
     for (const auto& c : cases) {
         ProgramResult result = run_program(CONVERTER, {c.input, path("out.bmp")});
