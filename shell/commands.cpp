@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "decoder/decoder.h"
+#include "decoder/refusal_hint.h"
 #include "memory/memory.h"
 #include "shell/about_box.h"
 #include "shell/display.h"
@@ -14,6 +16,7 @@
 #include "shell/progress.h"
 #include "shell/shell_state.h"
 #include "shell/titles.h"
+#include "text/control_characters.h"
 
 namespace {
 
@@ -32,12 +35,22 @@ void free_picture()
     }
 }
 
+// Standard error gets the message with the name's control characters
+// escaped, and a hint for a kind of file the decoder does not take; the
+// message box shows those characters as U+FFFD and keeps the text's own
+// closing newline.
 void report_failure()
 {
-    const char* text = decoder_state.error_text;
-    size_t length = std::strlen(text);
-    std::fprintf(stderr, "orvane: %s%s", text, length > 0 && text[length - 1] == '\n' ? "" : "\n");
-    message_box(shell.main_window, text, APP_TITLE);
+    std::string_view text = decoder_state.error_text;
+    bool closed = !text.empty() && text.back() == '\n';
+    if (closed)
+        text.remove_suffix(1);
+    std::fprintf(stderr, "orvane: %s\n", escape_control_characters(text).c_str());
+    char hint[160];
+    if (refusal_hint(decoder_state, hint, sizeof hint))
+        std::fprintf(stderr, "orvane: hint: %s\n", hint);
+    std::string shown = replace_control_characters(text) + (closed ? "\n" : "");
+    message_box(shell.main_window, shown.c_str(), APP_TITLE);
 }
 
 void take_file_name(std::string path)

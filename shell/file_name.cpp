@@ -1,5 +1,7 @@
 #include "shell/file_name.h"
 
+#include "text/control_characters.h"
+
 namespace {
 
 bool continues_character(char byte)
@@ -26,6 +28,6 @@ void split_file_name(std::string_view path, std::string& base_name, std::string&
     size_t dot = name.rfind('.');
     std::string_view base = dot == std::string_view::npos ? name : name.substr(0, dot);
     std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
-    base_name = first_characters(base, BASE_NAME_CHARACTERS);
-    extension = first_characters(ext, EXTENSION_CHARACTERS);
+    base_name = replace_control_characters(first_characters(base, BASE_NAME_CHARACTERS));
+    extension = replace_control_characters(first_characters(ext, EXTENSION_CHARACTERS));
 }

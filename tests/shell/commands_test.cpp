@@ -240,6 +240,23 @@ TEST_F(CommandsTest, FailedDecodeReportsAndKeepsSizeAndScrolling)
     EXPECT_TRUE(platform.menu_enabled[0]);
 }
 
+TEST_F(CommandsTest, ControlCharactersOfTheNameAreEscapedOrReplaced)
+{
+    start();
+    testing::internal::CaptureStderr();
+    open("/pics/a\nb\x1b[2J.jpg", {.width = 640,
+                                   .height = 1000,
+                                   .error = "/pics/a\nb\x1b[2J.jpg doesn't look like a JPEG...\n"});
+    std::string error_output = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(error_output, "orvane: /pics/a\\nb\\e[2J.jpg doesn't look like a JPEG...\n");
+    ASSERT_EQ(platform.message_boxes.size(), 1u);
+    EXPECT_EQ(platform.message_boxes[0], "Orvane 1.1|/pics/a\xEF\xBF\xBD"
+                                         "b\xEF\xBF\xBD[2J.jpg doesn't look like a JPEG...\n");
+    EXPECT_EQ(platform.title, "Orvane 1.1 <a\xEF\xBF\xBD"
+                              "b\xEF\xBF\xBD[2J.jpg 96%>");
+}
+
 TEST_F(CommandsTest, RedrawWithoutAFileReportsTheEmptyName)
 {
     start();

@@ -41,6 +41,10 @@ const SplitCase SPLIT_CASES[] = {
      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE5\x86\x99\xE7\x9C\x9F\xE3\x81\xA7\xE3"
      "\x81\x99",
      ".\xE5\x86\x99\xE7\x9C\x9F\xE3\x81\xA7"},
+    {"control characters shown as U+FFFD", "/tmp/a\nb\x1b[7m.j\x7fg",
+     "a\xEF\xBF\xBD"
+     "b\xEF\xBF\xBD[7m",
+     ".j\xEF\xBF\xBDg"},
     {"directory only", "/tmp/pics/", "", ""},
     {"empty", "", "", ""},
 };

@@ -2,6 +2,9 @@
 // painted pixels, menus during a decode, drops, dialogs, scrolling, closing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -326,6 +329,41 @@ TEST_F(QtWindowTest, FailureIsShownInAMessageBox)
     });
     EXPECT_EQ(box_title, "Orvane 1.1");
     EXPECT_EQ(box_text, "Can't open https://example.org/pictures/cat.jpg...\n");
+}
+
+// A kind of file the decoder does not take gets its hint on standard error
+// only; a FIFO is refused at once, never waited on.
+TEST_F(QtWindowTest, RefusalsKeepTheMessageBoxTextAndHintOnStandardError)
+{
+    TempFile progressive({0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x10, 0x01,
+                          0x01, 0x11, 0x00, 0xFF, 0xD9});
+    std::string fifo = progressive.path() + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> box_texts;
+    testing::internal::CaptureStderr();
+    run_viewer("", [&](MainWindow* window) {
+        handle_modal(window, [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box == nullptr)
+                return false;
+            box_texts.push_back(box->text().toStdString());
+            click_button(box, "OK");
+            return box_texts.size() == 2;
+        });
+        drop_urls(window, {QUrl::fromLocalFile(QFile::decodeName(progressive.path().c_str()))});
+        drop_urls(window, {QUrl::fromLocalFile(QFile::decodeName(fifo.c_str()))});
+    });
+    std::string error_output = testing::internal::GetCapturedStderr();
+    unlink(fifo.c_str());
+    std::string refusal = progressive.path() + ": Marker c2 shouldn't be here!\n";
+    EXPECT_EQ(box_texts, (std::vector<std::string>{refusal, "Can't open " + fifo + "...\n"}));
+    // Qt may write lines of its own in between.
+    EXPECT_NE(error_output.find("orvane: " + refusal +
+                                "orvane: hint: this is a progressive JPEG; only baseline JPEG "
+                                "files are shown\n"),
+              std::string::npos)
+        << error_output;
+    EXPECT_NE(error_output.find("orvane: Can't open " + fifo + "...\n"), std::string::npos);
 }
 
 TEST_F(QtWindowTest, AboutBoxShowsItsLinesAndClosesWithOk)
