@@ -26,10 +26,15 @@ bool code_path_available(CodePath path)
 
 namespace {
 
-CodePath fastest_or_reference()
+bool reference_in_environment()
 {
     const char* reference = std::getenv("ORVANE_REFERENCE");
-    if (reference != nullptr && std::strcmp(reference, "1") == 0)
+    return reference != nullptr && std::strcmp(reference, "1") == 0;
+}
+
+CodePath fastest_or_reference()
+{
+    if (reference_code_requested())
         return CodePath::reference;
     for (CodePath path : {CodePath::avx2, CodePath::sse2}) {
         if (code_path_available(path))
@@ -39,6 +44,12 @@ CodePath fastest_or_reference()
 }
 
 }  // namespace
+
+bool reference_code_requested()
+{
+    static const bool requested = reference_in_environment();
+    return requested;
+}
 
 CodePath default_code_path()
 {

@@ -12,6 +12,11 @@ enum class CodePath {
 // Whether the build holds the kernels of a path and the processor runs them.
 bool code_path_available(CodePath path);
 
+// Whether the environment variable ORVANE_REFERENCE is set to 1, asking every
+// stage for its reference code; decided at the first call. Fast paths in
+// plain C++ run unless it is.
+bool reference_code_requested();
+
 // The fastest available path, or the reference when the environment variable
 // ORVANE_REFERENCE is set to 1; decided at the first call.
 CodePath default_code_path();

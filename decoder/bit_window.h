@@ -1,82 +1,105 @@
 // A window over the coming entropy-coded bits for decoding whole blocks
-// quickly. It holds the rest of the current byte and the plain data bytes
-// after it (none 0xFF, all inside the buffer), so taking bits from it reads
-// exactly what the bit-serial reader would. `sync` puts the reader where the
-// bit-serial reader would stand after the same bits.
+// quickly. It holds the unread bits of the current byte and the plain data
+// bytes after it (none 0xFF, all inside the buffer), so taking bits from it
+// reads exactly what the bit-serial reader would. The window is a plain
+// value that the block decoder keeps in registers; where the bit-serial
+// reader must take over (a 0xFF byte, the buffer's end), the reader's state
+// is moved over the bits taken, and the window opened again behind it.
 #pragma once
 
 #include <bit>
+#include <cstring>
 
 #include "decoder/decoder_state.h"
 #include "decoder/marker_codes.h"
 
-class BitWindow {
-public:
-    explicit BitWindow(DecoderState& state)
-        : state_(state)
-    {
-        reset();
-    }
-
-    // Starts again at the reader's position, after the reader has moved.
-    void reset()
-    {
-        window_ = 0;
-        count_ = 0;
-        taken_ = 0;
-        next_ = state_.input_pos + 1;
-        if (!state_.byte_checked || state_.input_pos == state_.input_end)
-            next_ = state_.input_end;  // the reader must check the byte itself
-        else if (state_.bit_mask != 0)
-            append(*state_.input_pos & ((state_.bit_mask << 1) - 1),
-                   std::bit_width(state_.bit_mask));
-    }
-
-    // Makes at least `wanted` bits available if plain data bytes allow.
-    int fill(int wanted)
-    {
-        while (count_ < wanted && next_ < state_.input_end && *next_ != MARKER_PREFIX)
-            append(*next_++, 8);
-        return count_;
-    }
-
-    // The next `n` bits (1 to 16) without taking them; needs fill(n) >= n.
-    uint32_t peek(int n) const { return static_cast<uint32_t>(window_ >> (64 - n)); }
-
-    void take(int n)
-    {
-        window_ <<= n;
-        count_ -= n;
-        taken_ += n;
-    }
-
-    // Moves the reader over the bits taken, onto the byte that held the last
-    // of them, as reading them one by one would.
-    void sync()
-    {
-        int in_byte = std::bit_width(state_.bit_mask);
-        if (taken_ <= in_byte) {
-            state_.bit_mask = static_cast<uint8_t>(state_.bit_mask >> taken_);
-        } else {
-            int beyond = taken_ - in_byte;
-            int bytes = (beyond + 7) / 8;
-            state_.input_pos += bytes;
-            state_.bit_mask = static_cast<uint8_t>(0x80 >> (beyond - (bytes - 1) * 8));
-            state_.byte_checked = true;
-        }
-        taken_ = 0;
-    }
-
-private:
-    void append(uint32_t bits, int n)
-    {
-        window_ |= static_cast<uint64_t>(bits) << (64 - count_ - n);
-        count_ += n;
-    }
-
-    DecoderState& state_;
-    uint64_t window_;
-    int count_;
-    int taken_;
-    const uint8_t* next_;
+struct BitWindow {
+    uint64_t bits;        // first bit highest; below `count` zeros or the bits of *next
+    int count;            // bits held, 0 to 63
+    const uint8_t* next;  // the first byte not yet in the window
 };
+
+// The window's first bit, counted from the first bit of the reader's current
+// byte.
+inline int64_t window_start(const DecoderState& state)
+{
+    if (state.input_pos == state.input_end || !state.byte_checked)
+        return 0;
+    return 8 - std::bit_width(state.bit_mask);
+}
+
+// The window at the reader's position. A current byte that still awaits its
+// marker check enters it whole when it is a plain byte, which the check
+// leaves as it is; any other current byte is left to the bit-serial reader.
+inline BitWindow open_window(const DecoderState& state)
+{
+    const uint8_t* pos = state.input_pos;
+    if (pos == state.input_end || !state.byte_checked)
+        return {0, 0, pos};
+    int left = std::bit_width(state.bit_mask);
+    uint64_t bits = uint64_t{static_cast<uint8_t>(*pos & ((1u << left) - 1))} << 56 << (8 - left);
+    return {bits, left, pos + 1};
+}
+
+// The first bit not yet taken, counted as window_start counts.
+inline int64_t window_position(const DecoderState& state, const BitWindow& window)
+{
+    return (window.next - state.input_pos) * 8 - window.count;
+}
+
+// Eight bytes at once, first byte highest.
+inline uint64_t load_bytes(const uint8_t* p)
+{
+    uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::little)
+        bytes = __builtin_bswap64(bytes);
+    return bytes;
+}
+
+// Nonzero when one of the eight bytes is 0xFF. Adding 1 to the low seven bits
+// of a byte carries into its top bit only when they are all set, and never
+// beyond the byte.
+inline uint64_t has_marker_prefix(uint64_t bytes)
+{
+    constexpr uint64_t low_bits = 0x7F7F7F7F7F7F7F7F;
+    constexpr uint64_t ones = 0x0101010101010101;
+    constexpr uint64_t top_bits = 0x8080808080808080;
+    return ((bytes & low_bits) + ones) & bytes & top_bits;
+}
+
+// Adds whole bytes while they fit, up to the first 0xFF byte or the end.
+[[gnu::always_inline]] inline void refill(BitWindow& window, const uint8_t* end)
+{
+    if (end - window.next >= 8) {
+        uint64_t bytes = load_bytes(window.next);
+        if (!has_marker_prefix(bytes)) {
+            int added = (63 - window.count) >> 3;
+            window.bits |= bytes >> window.count;
+            window.next += added;
+            window.count += 8 * added;
+            return;
+        }
+    }
+    while (window.count <= 56 && window.next < end && *window.next != MARKER_PREFIX) {
+        window.bits |= uint64_t{*window.next++} << (56 - window.count);
+        window.count += 8;
+    }
+}
+
+// The next `n` bits (1 to 32) without taking them. Beyond `count` they are
+// not data, so only the first `count` of them may decide anything.
+inline uint32_t peek(const BitWindow& window, int n)
+{
+    return static_cast<uint32_t>(window.bits >> (64 - n));
+}
+
+inline void take(BitWindow& window, int n)
+{
+    window.bits <<= n;
+    window.count -= n;
+}
+
+// Moves the reader to `position` (window_position), onto the byte that held
+// the last bit taken, as reading the bits one by one would.
+void move_reader(DecoderState& state, int64_t position);

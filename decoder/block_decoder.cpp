@@ -1,7 +1,6 @@
 #include "decoder/block_decoder.h"
 
-#include "decoder/bit_window.h"
-
+#include "cpu/code_path.h"
 #include "decoder/error_report.h"
 #include "decoder/input_buffer.h"
 #include "decoder/marker_codes.h"
@@ -116,75 +115,18 @@ int16_t dequantise(int16_t value, uint16_t q)
     return static_cast<int16_t>(value * static_cast<int16_t>(q));
 }
 
-// decode_huffman through the window when 16 bits are at hand; otherwise
-// (near a marker, a 0xFF byte or the end of the buffer) bit by bit.
-[[gnu::noinline]] uint8_t decode_symbol_slowly(DecoderState& state, BitWindow& bits,
-                                               const HuffmanTable& table)
-{
-    bits.sync();
-    uint8_t symbol = decode_huffman(state, table);
-    bits.reset();
-    return symbol;
-}
-
-[[gnu::noinline]] uint16_t receive_value_slowly(DecoderState& state, BitWindow& bits, uint8_t count)
-{
-    bits.sync();
-    uint16_t value = receive_bits(state, count);
-    bits.reset();
-    return value;
-}
-
-[[gnu::always_inline]] inline uint8_t decode_symbol(DecoderState& state, BitWindow& bits,
-                                                    const HuffmanTable& table)
-{
-    if (bits.fill(16) >= 16) {
-        uint16_t entry = table.lookahead[bits.peek(LOOKAHEAD_BITS)];
-        if (entry != 0) {
-            bits.take(entry >> 8);
-            return static_cast<uint8_t>(entry);
-        }
-        for (int L = LOOKAHEAD_BITS; L < 16; ++L) {
-            uint16_t code = static_cast<uint16_t>(bits.peek(L + 1));
-            if (table.max_code[L] != -1 && code <= static_cast<uint16_t>(table.max_code[L])) {
-                bits.take(L + 1);
-                int32_t index =
-                    table.first_index[L] + code - static_cast<uint16_t>(table.min_code[L]);
-                return index >= 0 && index < table.total ? table.symbols[index] : 0;
-            }
-        }
-        bits.take(16);
-        return 0;
-    }
-    return decode_symbol_slowly(state, bits, table);
-}
-
-// receive_bits through the window when possible.
-[[gnu::always_inline]] inline uint16_t receive_value(DecoderState& state, BitWindow& bits,
-                                                     uint8_t count)
-{
-    if (count == 0)
-        return 0;
-    if (count <= 16 && bits.fill(count) >= count) {
-        uint16_t value = static_cast<uint16_t>(bits.peek(count));
-        bits.take(count);
-        return value;
-    }
-    return receive_value_slowly(state, bits, count);
-}
-
 }  // namespace
 
-// One block of baseline Huffman data (T.81 F.2.2), dequantised: everything
-// of decode_block but the inverse transform.
-bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t scan_index)
+// One block of baseline Huffman data (T.81 F.2.2), every bit through the
+// bit-serial readers, dequantised: everything of decode_block but the
+// inverse transform.
+bool decode_block_coefficients_reference(DecoderState& state, uint8_t component, uint8_t scan_index)
 {
     int16_t* block = state.block_pos;
     const ScanComponent& scan = state.scan_components[scan_index];
 
-    BitWindow bits(state);
-    uint8_t size = decode_symbol(state, bits, state.huffman_tables[scan.dc_table]);
-    uint16_t dc_bits = receive_value(state, bits, size);
+    uint8_t size = decode_huffman(state, state.huffman_tables[scan.dc_table]);
+    uint16_t dc_bits = receive_bits(state, size);
     int16_t diff = size != 0 ? extend(dc_bits, size) : static_cast<int16_t>(dc_bits);
     state.dc_predictors[component] = static_cast<int16_t>(state.dc_predictors[component] + diff);
     block[0] = state.dc_predictors[component];
@@ -194,7 +136,7 @@ bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t s
     bool any_ac = false;
     const HuffmanTable& ac_table = state.huffman_tables[AC_TABLE_BASE + scan.ac_table];
     for (int k = 1; k < 64;) {
-        uint8_t rs = decode_symbol(state, bits, ac_table);
+        uint8_t rs = decode_huffman(state, ac_table);
         uint8_t run = rs >> 4;
         uint8_t s = rs & 0x0F;
         if (s == 0) {
@@ -204,7 +146,7 @@ bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t s
             continue;
         }
         k += run;
-        uint16_t magnitude = receive_value(state, bits, s);
+        uint16_t magnitude = receive_bits(state, s);
         // A run past the last coefficient has no place in the block: the
         // data is damaged, and the block ends there.
         if (k > 63)
@@ -213,7 +155,6 @@ bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t s
         any_ac = true;
         ++k;
     }
-    bits.sync();
 
     const ComponentInfo& info = state.components[component];
     state.block_pos += BLOCK_VALUES;
@@ -243,6 +184,13 @@ bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t s
             block[i] = dequantise(block[i], q[i]);
     }
     return true;
+}
+
+bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t scan_index)
+{
+    if (reference_code_requested())
+        return decode_block_coefficients_reference(state, component, scan_index);
+    return decode_block_coefficients_fast(state, component, scan_index);
 }
 
 void transform_block(const DecoderState& state, int16_t* block)

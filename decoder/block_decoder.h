@@ -16,8 +16,17 @@ void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index);
 bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t scan_index);
 void transform_block(const DecoderState& state, int16_t* block);
 
+// The two forms of decode_block_coefficients: every bit through the
+// bit-serial readers below, and the fast one through a bit window and the
+// tables' combined lookups. They give the same block and result and leave
+// the same state on every input; the fast one runs unless
+// reference_code_requested().
+bool decode_block_coefficients_reference(DecoderState& state, uint8_t component,
+                                         uint8_t scan_index);
+bool decode_block_coefficients_fast(DecoderState& state, uint8_t component, uint8_t scan_index);
+
 // DECODE, RECEIVE and EXTEND of T.81 F.2.2, reading one bit at a time from
-// the input buffer: the reference that decode_block's reading through a bit
+// the input buffer: the reference that the fast form's reading through a bit
 // window must follow exactly, and the tests hold it to.
 uint8_t decode_huffman(DecoderState& state, const HuffmanTable& table);
 uint16_t receive_bits(DecoderState& state, uint8_t count);

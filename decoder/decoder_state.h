@@ -45,6 +45,8 @@ struct QuantTable {
     uint16_t values[BLOCK_VALUES];
 };
 
+constexpr int HUFFMAN_LOOKUP_BITS = 11;
+
 // A Huffman decoding table (T.81 Annex C and F.2.2.3). The three lists live
 // in local blocks of their own; `symbols` is null until the id is defined.
 struct HuffmanTable {
@@ -55,16 +57,13 @@ struct HuffmanTable {
     uint16_t* code_lengths = nullptr;
     uint16_t* codes = nullptr;
     uint16_t total = 0;  // symbols held in `symbols`
-    int16_t max_code[16];
-    int16_t min_code[16];
-    int16_t first_index[16];
-    // Codes of up to LOOKAHEAD_BITS bits by their leading bits: the code's
-    // length << 8 | its symbol, or 0 for a longer code. It only speeds up the
-    // decoding; every code decodes as through the arrays above.
-    uint16_t lookahead[1 << 9];
+    int16_t max_code[16] = {};
+    int16_t min_code[16] = {};
+    int16_t first_index[16] = {};
+    // What the decoding arrays give for each string of HUFFMAN_LOOKUP_BITS
+    // bits (decoder/huffman_lookup.h); it only speeds up the decoding.
+    uint32_t lookup[1 << HUFFMAN_LOOKUP_BITS] = {};
 };
-
-constexpr int LOOKAHEAD_BITS = 9;
 
 struct DecoderState {
     // Request; the window and the progress hook are in `output`.

@@ -1,6 +1,7 @@
 #include "decoder/huffman_table.h"
 
 #include "decoder/error_report.h"
+#include "decoder/huffman_lookup.h"
 
 namespace {
 
@@ -45,27 +46,12 @@ bool generate_codes(HuffmanTable& table, const uint16_t* counts, uint16_t total)
     }
 }
 
-void fill_lookahead(HuffmanTable& table, uint16_t total)
-{
-    for (uint16_t& entry : table.lookahead)
-        entry = 0;
-    for (uint16_t k = 0; k < total; ++k) {
-        int length = table.code_lengths[k];
-        if (length > LOOKAHEAD_BITS)
-            break;
-        int spare = LOOKAHEAD_BITS - length;
-        uint16_t entry = static_cast<uint16_t>(length << 8 | table.symbols[k]);
-        for (int fill = 0; fill < (1 << spare); ++fill)
-            table.lookahead[(table.codes[k] << spare) | fill] = entry;
-    }
-}
-
 }  // namespace
 
 void forget_huffman_codes(HuffmanTable& table)
 {
     table.total = 0;
-    fill_lookahead(table, 0);
+    build_huffman_lookup(table);
 }
 
 // Builds the decoding arrays of T.81 Figure F.15 from code_counts and the
@@ -103,7 +89,7 @@ bool build_huffman_table(DecoderState& state, uint8_t id, uint16_t total)
         table.max_code[L] = static_cast<int16_t>(table.codes[j + n - 1]);
         j = static_cast<int16_t>(j + n);
     }
-    fill_lookahead(table, total);
     table.total = total;
+    build_huffman_lookup(table);
     return true;
 }

@@ -1,0 +1,210 @@
+// decode_block_coefficients through a bit window and the combined lookup
+// tables, with each coefficient dequantised as it is stored. Wherever the window cannot
+// serve a read exactly (a 0xFF byte, the buffer's end, a reader not yet on
+// checked data) the bit-serial reader does that read, from the same place.
+#include <cstring>
+
+#include "decoder/bit_window.h"
+#include "decoder/block_decoder.h"
+#include "decoder/huffman_lookup.h"
+#include "decoder/zigzag.h"
+
+void move_reader(DecoderState& state, int64_t position)
+{
+    int64_t start = window_start(state);
+    if (position == start)
+        return;
+    int64_t last = position - 1;
+    state.input_pos += last >> 3;
+    state.bit_mask = static_cast<uint8_t>(0x80 >> ((last & 7) + 1));
+    state.byte_checked = true;
+}
+
+namespace {
+
+// What a block holds once decoded, by the component and the output size.
+enum class BlockKind {
+    FULL,          // dequantised for the 8x8 transform
+    HALF,          // the top-left 4x4 dequantised and shifted for the reduced transform
+    COEFFICIENTS,  // a component not shown: quantised coefficients only
+};
+
+template <BlockKind KIND>
+[[gnu::always_inline]] inline int16_t stored_value(int16_t value, uint16_t q, int position)
+{
+    if constexpr (KIND == BlockKind::COEFFICIENTS)
+        return value;
+    int16_t product = static_cast<int16_t>(value * static_cast<int16_t>(q));
+    if constexpr (KIND == BlockKind::FULL)
+        return product;
+    bool top_left = (position & 0x24) == 0;  // row and column below 4
+    return top_left ? static_cast<int16_t>(product >> 3) : value;
+}
+
+[[gnu::noinline]] uint8_t decode_huffman_at(DecoderState& state, const HuffmanTable& table,
+                                            int64_t position)
+{
+    move_reader(state, position);
+    return decode_huffman(state, table);
+}
+
+[[gnu::noinline]] uint16_t receive_bits_at(DecoderState& state, uint8_t count, int64_t position)
+{
+    move_reader(state, position);
+    return receive_bits(state, count);
+}
+
+// The symbol whose lookup entry is `entry`: from the entry, from the
+// per-length arrays for a code longer than the lookup, or bit by bit.
+[[gnu::always_inline]] inline uint8_t decode_symbol(DecoderState& state, BitWindow& window,
+                                                    const HuffmanTable& table, uint32_t entry)
+{
+    int length = lookup_code_length(entry);
+    if (length != 0 && length <= window.count) {
+        take(window, length);
+        return lookup_symbol(entry);
+    }
+    if (length == 0 && window.count >= 16) {
+        for (int L = HUFFMAN_LOOKUP_BITS; L < 16; ++L) {
+            uint16_t code = static_cast<uint16_t>(peek(window, L + 1));
+            if (table.max_code[L] != -1 && code <= static_cast<uint16_t>(table.max_code[L])) {
+                take(window, L + 1);
+                int32_t index =
+                    table.first_index[L] + code - static_cast<uint16_t>(table.min_code[L]);
+                return index >= 0 && index < table.total ? table.symbols[index] : 0;
+            }
+        }
+        take(window, 16);
+        return 0;
+    }
+    uint8_t symbol = decode_huffman_at(state, table, window_position(state, window));
+    window = open_window(state);
+    refill(window, state.input_end);
+    return symbol;
+}
+
+[[gnu::always_inline]] inline uint16_t receive_value(DecoderState& state, BitWindow& window,
+                                                     uint8_t count)
+{
+    if (count == 0)
+        return 0;
+    if (count <= 16 && count <= window.count) {
+        uint16_t value = static_cast<uint16_t>(peek(window, count));
+        take(window, count);
+        return value;
+    }
+    uint16_t value = receive_bits_at(state, count, window_position(state, window));
+    window = open_window(state);
+    refill(window, state.input_end);
+    return value;
+}
+
+template <BlockKind KIND>
+bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
+{
+    int16_t* block = state.block_pos;
+    state.block_pos += BLOCK_VALUES;
+    const ScanComponent& scan = state.scan_components[scan_index];
+    const uint16_t* q = state.quant_tables[state.components[component].quant_table].values;
+    std::memset(block, 0, BLOCK_VALUES * sizeof *block);
+
+    BitWindow window = open_window(state);
+    refill(window, state.input_end);
+
+    // DC: a size of 0 takes only its code; other sizes below 16 are whole
+    // where an AC coefficient of that size would be.
+    const HuffmanTable& dc_table = state.huffman_tables[scan.dc_table];
+    uint32_t entry = dc_table.lookup[peek(window, HUFFMAN_LOOKUP_BITS)];
+    uint8_t size = lookup_symbol(entry);
+    uint32_t whole =
+        size == 0 ? static_cast<uint32_t>(lookup_code_length(entry)) : lookup_ac_take(entry);
+    int16_t diff;
+    if (size < 16 && whole - 1 < static_cast<uint32_t>(window.count)) [[likely]] {
+        take(window, static_cast<int>(whole));
+        diff = lookup_value(entry);
+    } else {
+        size = decode_symbol(state, window, dc_table, entry);
+        uint16_t dc_bits = receive_value(state, window, size);
+        diff = size != 0 ? extend(dc_bits, size) : static_cast<int16_t>(dc_bits);
+    }
+    int16_t dc = static_cast<int16_t>(state.dc_predictors[component] + diff);
+    state.dc_predictors[component] = dc;
+
+    bool any_ac = false;
+    const HuffmanTable& ac_table = state.huffman_tables[AC_TABLE_BASE + scan.ac_table];
+    const uint32_t* ac_lookup = ac_table.lookup;
+    for (int k = 1;;) {
+        if (window.count < 32)
+            refill(window, state.input_end);
+        entry = ac_lookup[peek(window, HUFFMAN_LOOKUP_BITS)];
+        whole = lookup_ac_take(entry);
+        int position;
+        int16_t value;
+        if (whole - 1 < static_cast<uint32_t>(window.count)) [[likely]] {
+            take(window, static_cast<int>(whole));
+            position = k + (lookup_symbol(entry) >> 4);
+            value = lookup_value(entry);
+        } else {
+            uint8_t rs = decode_symbol(state, window, ac_table, entry);
+            uint8_t run = rs >> 4;
+            uint8_t s = rs & 0x0F;
+            if (s == 0) {
+                if (run != 15)
+                    break;
+                k += 16;
+                if (k > 63)
+                    break;
+                continue;
+            }
+            position = k + run;
+            value = extend(receive_value(state, window, s), s);
+        }
+        // Position 63 is the last; a run past it ends the damaged block.
+        if (position >= 63) [[unlikely]] {
+            if (position == 63) {
+                block[63] = stored_value<KIND>(value, q[63], 63);
+                any_ac = true;
+            }
+            break;
+        }
+        int natural = zigzag_order[position];
+        block[natural] = stored_value<KIND>(value, q[natural], natural);
+        any_ac = true;
+        k = position + 1;
+    }
+    move_reader(state, window_position(state, window));
+
+    if constexpr (KIND == BlockKind::COEFFICIENTS) {
+        block[0] = dc;
+        return false;
+    }
+    int16_t dequantised = static_cast<int16_t>(dc * static_cast<int16_t>(q[0]));
+    int16_t flat = static_cast<int16_t>(dequantised >> 3);
+    if constexpr (KIND == BlockKind::FULL) {
+        if (any_ac) {
+            block[0] = dequantised;
+            return true;
+        }
+        for (int i = 0; i < BLOCK_VALUES; ++i)
+            block[i] = flat;
+        return false;
+    }
+    block[0] = flat;
+    if (any_ac)
+        return true;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            block[8 * r + c] = flat;
+    return false;
+}
+
+}  // namespace
+
+bool decode_block_coefficients_fast(DecoderState& state, uint8_t component, uint8_t scan_index)
+{
+    if (!state.components[component].decode)
+        return decode_block_as<BlockKind::COEFFICIENTS>(state, component, scan_index);
+    if (state.size_mode == SIZE_HALF)
+        return decode_block_as<BlockKind::HALF>(state, component, scan_index);
+    return decode_block_as<BlockKind::FULL>(state, component, scan_index);
+}
