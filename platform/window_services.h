@@ -22,10 +22,12 @@ enum Message : uint32_t {
     WM_SYSCOMMAND = 0x0112,  // wparam: SC_ code
     WM_HSCROLL = 0x0114,     // wparam: SB_ code; lparam: thumb position
     WM_VSCROLL = 0x0115,
-    WM_MOUSEWHEEL = 0x020A,      // wparam: delta, 120 per notch, up positive; lparam: MK_ keys
-    WM_MOUSEHWHEEL = 0x020E,     // wparam: delta, right positive
-    WM_DROPFILES = 0x0233,       // wparam: DropHandle
-    WM_PALETTECHANGED = 0x0311,  // wparam: the window that changed the palette
+    WM_MOUSEWHEEL = 0x020A,   // wparam: delta, 120 per notch, up positive; lparam: MK_ keys
+    WM_MOUSEHWHEEL = 0x020E,  // wparam: delta, right positive
+    WM_DROPFILES = 0x0233,    // wparam: DropHandle
+    // wparam: the window that changed the palette. The Qt backend never
+    // sends it (no display has a palette); the shell still answers it.
+    WM_PALETTECHANGED = 0x0311,
 };
 
 enum SizeCode : uintptr_t {
@@ -244,12 +246,16 @@ void release_dc(WindowHandle window, DeviceContext dc);
 void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t source_x, int32_t source_y, int32_t first_scan,
                             int32_t scan_count, const uint8_t* bits, const uint8_t* header);
+// Logical palettes. No display here has a hardware palette: set_dib_bits_to_device
+// takes its colours from the DIB, so a palette changes no pixel. They stay
+// because the shell makes one from the picture's colour table at each paint
+// and owns it until the next, which its tests follow; realising one would do
+// nothing and is left out.
 PaletteHandle create_palette(const PaletteEntry* entries, uint16_t count);
 PaletteHandle default_palette();
 // Returns the palette that the context held before; selecting none changes
 // nothing and returns none.
 PaletteHandle select_palette(DeviceContext dc, PaletteHandle palette, bool background);
-void realize_palette(DeviceContext dc);
 // Deleting the default palette, or none, does nothing.
 void delete_palette(PaletteHandle palette);
 

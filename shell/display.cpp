@@ -81,7 +81,6 @@ void paint_picture()
         }
         shell.current_palette = create_dib_palette(header);
         shell.previous_palette = select_palette(dc, shell.current_palette, false);
-        realize_palette(dc);
 
         PaintBand band = picture_band(update, dib_width(header), dib_height(header), shell.scroll_x,
                                       shell.scroll_y);

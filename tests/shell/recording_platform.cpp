@@ -397,8 +397,6 @@ PaletteHandle select_palette(DeviceContext dc, PaletteHandle palette, bool)
     return previous;
 }
 
-void realize_palette(DeviceContext) {}
-
 void delete_palette(PaletteHandle palette)
 {
     if (palette == nullptr || palette->stock)
