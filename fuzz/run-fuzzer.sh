@@ -16,9 +16,9 @@ seconds=${1:-600}
 build=build-fuzz
 targets=(decode_fuzzer multi_decode_fuzzer)
 
-CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORVANE_FUZZ=ON -DORVANE_VIEWER=OFF -DORVANE_BENCHMARKS=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target "${targets[@]}"
+# The fuzz preset of CMakePresets.json builds in build-fuzz/.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target "${targets[@]}"
 
 mkdir -p fuzz/findings
 pids=()

@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)"
+cmake --preset normal >/dev/null
+cmake --build --preset normal --parallel "$(nproc)"
 
 mkdir -p out
 build/tools/orvane-convert data/sample.jpg out/sample.bmp

@@ -9,15 +9,15 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-layers.sh
 
+# The configurations are the presets of CMakePresets.json: build/,
+# build-sanitize/ and build-plain/.
 jobs=$(nproc)
 run_suite() {
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" --parallel "$jobs"
-  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
+  cmake --preset "$1"
+  cmake --build --preset "$1" --parallel "$jobs"
+  ctest --preset "$1" --parallel "$jobs"
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_BENCHMARKS=OFF
-run_suite build-plain -DCMAKE_BUILD_TYPE=Release -DORVANE_SIMD=OFF -DORVANE_BENCHMARKS=OFF -DORVANE_VIEWER=OFF
+run_suite normal
+run_suite sanitize
+run_suite plain
