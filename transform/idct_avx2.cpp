@@ -159,12 +159,12 @@ struct Avx2Lanes {
     }
 };
 
-__attribute__((target("avx2"))) void idct_8x8_avx2(int16_t* blocks, size_t count)
+__attribute__((target("avx2"))) void idct_8x8_avx2(int16_t* const* blocks, size_t count)
 {
     lanes_idct_8x8_blocks<Avx2Lanes>(blocks, count);
 }
 
-__attribute__((target("avx2"))) void idct_4x4_reduced_avx2(int16_t* blocks, size_t count)
+__attribute__((target("avx2"))) void idct_4x4_reduced_avx2(int16_t* const* blocks, size_t count)
 {
     lanes_idct_4x4_reduced_blocks<Avx2Lanes>(blocks, count);
 }

@@ -19,25 +19,40 @@ Selection& selection()
     return selected;
 }
 
+using Reference = void (*)(int16_t*);
+using Kernel = void (*TransformKernels::*)(int16_t* const*, size_t);
+
 // Full batches through the kernel; a short run at the end through the kernel
 // with idle lanes, but a single block through the reference transform, which
 // is cheaper for one.
-void run(int16_t* blocks, size_t count, void (*reference)(int16_t*),
-         void (*TransformKernels::*kernel)(int16_t*, size_t))
+void run_listed(int16_t* const* blocks, size_t count, Reference reference, Kernel kernel)
 {
     const TransformKernels* kernels = selection().kernels;
     if (kernels != nullptr) {
         for (; count >= kernels->lanes; count -= kernels->lanes) {
             (kernels->*kernel)(blocks, kernels->lanes);
-            blocks += kernels->lanes * block_values;
+            blocks += kernels->lanes;
         }
         if (count > 1) {
             (kernels->*kernel)(blocks, count);
             return;
         }
     }
-    for (; count > 0; --count, blocks += block_values)
-        reference(blocks);
+    for (; count > 0; --count, ++blocks)
+        reference(*blocks);
+}
+
+void run_consecutive(int16_t* blocks, size_t count, Reference reference, Kernel kernel)
+{
+    int16_t* listed[MAX_KERNEL_LANES];
+    while (count > 0) {
+        const size_t part = count < MAX_KERNEL_LANES ? count : MAX_KERNEL_LANES;
+        for (size_t i = 0; i < part; ++i)
+            listed[i] = blocks + block_values * i;
+        run_listed(listed, part, reference, kernel);
+        blocks += block_values * part;
+        count -= part;
+    }
 }
 
 }  // namespace
@@ -65,12 +80,22 @@ const TransformKernels* transform_kernels(CodePath path)
 
 void idct_8x8_batch(int16_t* blocks, size_t count)
 {
-    run(blocks, count, idct_8x8, &TransformKernels::idct_8x8);
+    run_consecutive(blocks, count, idct_8x8, &TransformKernels::idct_8x8);
 }
 
 void idct_4x4_reduced_batch(int16_t* blocks, size_t count)
 {
-    run(blocks, count, idct_4x4_reduced, &TransformKernels::idct_4x4_reduced);
+    run_consecutive(blocks, count, idct_4x4_reduced, &TransformKernels::idct_4x4_reduced);
+}
+
+void idct_8x8_listed(int16_t* const* blocks, size_t count)
+{
+    run_listed(blocks, count, idct_8x8, &TransformKernels::idct_8x8);
+}
+
+void idct_4x4_reduced_listed(int16_t* const* blocks, size_t count)
+{
+    run_listed(blocks, count, idct_4x4_reduced, &TransformKernels::idct_4x4_reduced);
 }
 
 CodePath transform_path()

@@ -1,6 +1,6 @@
 // The vector kernels behind the batch transforms, one set per instruction set
-// (built for x86-64 only). A kernel transforms 1 to `lanes` consecutive blocks of
-// 64 values, exactly as the reference transform does each of them.
+// (built for x86-64 only). A kernel transforms 1 to `lanes` blocks of 64
+// values, each anywhere, exactly as the reference transform does each of them.
 #pragma once
 
 #include <cstddef>
@@ -8,10 +8,13 @@
 
 #include "cpu/code_path.h"
 
+// The widest kernel's lanes.
+constexpr size_t MAX_KERNEL_LANES = 16;
+
 struct TransformKernels {
     size_t lanes;
-    void (*idct_8x8)(int16_t* blocks, size_t count);
-    void (*idct_4x4_reduced)(int16_t* blocks, size_t count);
+    void (*idct_8x8)(int16_t* const* blocks, size_t count);
+    void (*idct_4x4_reduced)(int16_t* const* blocks, size_t count);
     // table_multiply(pair, v) for every value, by the kernels' closed form;
     // `count` is a multiple of `lanes`. The proof of the closed form.
     void (*multiply)(int pair, int16_t* values, size_t count);

@@ -139,12 +139,12 @@ struct Sse2Lanes {
     }
 };
 
-void idct_8x8_sse2(int16_t* blocks, size_t count)
+void idct_8x8_sse2(int16_t* const* blocks, size_t count)
 {
     lanes_idct_8x8_blocks<Sse2Lanes>(blocks, count);
 }
 
-void idct_4x4_reduced_sse2(int16_t* blocks, size_t count)
+void idct_4x4_reduced_sse2(int16_t* const* blocks, size_t count)
 {
     lanes_idct_4x4_reduced_blocks<Sse2Lanes>(blocks, count);
 }

@@ -170,19 +170,19 @@ LANE_FUNCTION void lane_idct_4x4_reduced(typename Lanes::Vector (&y)[4][4])
     lane_lee_step<Lanes, 4>(y);
 }
 
-// The block of each lane: `count` consecutive blocks, then the zero block
-// `idle` for the lanes left over, which its transform leaves zero.
+// The block of each lane: the `count` blocks, then the zero block `idle` for
+// the lanes left over, which its transform leaves zero.
 template <class Lanes>
-LANE_FUNCTION void lane_blocks(int16_t* blocks, size_t count, int16_t* idle,
+LANE_FUNCTION void lane_blocks(int16_t* const* blocks, size_t count, int16_t* idle,
                                int16_t* (&lanes)[Lanes::width])
 {
     for (size_t lane = 0; lane < Lanes::width; ++lane)
-        lanes[lane] = lane < count ? blocks + 64 * lane : idle;
+        lanes[lane] = lane < count ? blocks[lane] : idle;
 }
 
-// idct_8x8 on each of `count` (1 to Lanes::width) consecutive blocks.
+// idct_8x8 on each of `count` (1 to Lanes::width) blocks.
 template <class Lanes>
-LANE_FUNCTION void lanes_idct_8x8_blocks(int16_t* blocks, size_t count)
+LANE_FUNCTION void lanes_idct_8x8_blocks(int16_t* const* blocks, size_t count)
 {
     alignas(32) int16_t idle[64] = {};
     int16_t* lanes[Lanes::width];
@@ -197,9 +197,9 @@ LANE_FUNCTION void lanes_idct_8x8_blocks(int16_t* blocks, size_t count)
         Lanes::store_row(lanes, v, y[v]);
 }
 
-// idct_4x4_reduced on each of `count` (1 to Lanes::width) consecutive blocks.
+// idct_4x4_reduced on each of `count` (1 to Lanes::width) blocks.
 template <class Lanes>
-LANE_FUNCTION void lanes_idct_4x4_reduced_blocks(int16_t* blocks, size_t count)
+LANE_FUNCTION void lanes_idct_4x4_reduced_blocks(int16_t* const* blocks, size_t count)
 {
     alignas(32) int16_t idle[64] = {};
     int16_t* lanes[Lanes::width];

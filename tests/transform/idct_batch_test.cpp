@@ -48,30 +48,48 @@ std::vector<int16_t> flattened(const std::vector<Block>& blocks)
     return values;
 }
 
+struct Entries {
+    void (*consecutive)(int16_t*, size_t);
+    void (*listed)(int16_t* const*, size_t);
+    void (*reference)(int16_t*);
+};
+
 // Each path on runs of every length up to three batches of the widest kernel,
-// so that full batches, short runs and single blocks are all taken.
-void expect_batches_equal_reference(void (*batch)(int16_t*, size_t), void (*reference)(int16_t*))
+// so that full batches, short runs and single blocks are all taken: runs of
+// consecutive blocks, and lists of the same blocks in reverse order.
+void expect_batches_equal_reference(const Entries& entries)
 {
     const std::vector<Block> inputs = differential_inputs();
     std::vector<int16_t> expected = flattened(inputs);
     for (size_t b = 0; b < inputs.size(); ++b)
-        reference(expected.data() + 64 * b);
+        entries.reference(expected.data() + 64 * b);
 
     const CodePath before = transform_path();
     for (CodePath path : {CodePath::reference, CodePath::sse2, CodePath::avx2}) {
         if (!select_transform_path(path))
             continue;
-        std::vector<int16_t> values = flattened(inputs);
-        size_t done = 0;
-        for (size_t run = 1; done < inputs.size(); run = run % 48 + 1) {
-            const size_t count = std::min(run, inputs.size() - done);
-            batch(values.data() + 64 * done, count);
-            done += count;
-        }
-        for (size_t b = 0; b < inputs.size(); ++b) {
-            for (int i = 0; i < 64; ++i) {
-                ASSERT_EQ(values[64 * b + i], expected[64 * b + i])
-                    << code_path_name(path) << ", block " << b << ", value " << i;
+        for (bool listed : {false, true}) {
+            std::vector<int16_t> values = flattened(inputs);
+            size_t done = 0;
+            for (size_t run = 1; done < inputs.size(); run = run % 48 + 1) {
+                const size_t count = std::min(run, inputs.size() - done);
+                int16_t* first = values.data() + 64 * done;
+                if (listed) {
+                    std::vector<int16_t*> blocks;
+                    for (size_t b = count; b-- > 0;)
+                        blocks.push_back(first + 64 * b);
+                    entries.listed(blocks.data(), count);
+                } else {
+                    entries.consecutive(first, count);
+                }
+                done += count;
+            }
+            for (size_t b = 0; b < inputs.size(); ++b) {
+                for (int i = 0; i < 64; ++i) {
+                    ASSERT_EQ(values[64 * b + i], expected[64 * b + i])
+                        << code_path_name(path) << (listed ? ", listed" : ", consecutive")
+                        << ", block " << b << ", value " << i;
+                }
             }
         }
     }
@@ -80,13 +98,14 @@ void expect_batches_equal_reference(void (*batch)(int16_t*, size_t), void (*refe
 
 TEST(Idct8x8Batch, EveryPathEqualsTheReferenceOnEveryBlock)
 {
-    expect_batches_equal_reference(idct_8x8_batch, idct_8x8);
+    expect_batches_equal_reference({idct_8x8_batch, idct_8x8_listed, idct_8x8});
 }
 
 // Including the 48 values outside the top-left quarter, which stay as they were.
 TEST(Idct4x4ReducedBatch, EveryPathEqualsTheReferenceOnEveryBlock)
 {
-    expect_batches_equal_reference(idct_4x4_reduced_batch, idct_4x4_reduced);
+    expect_batches_equal_reference(
+        {idct_4x4_reduced_batch, idct_4x4_reduced_listed, idct_4x4_reduced});
 }
 
 }  // namespace
