@@ -6,6 +6,7 @@
 #include "decoder/marker_codes.h"
 #include "decoder/zigzag.h"
 #include "transform/idct.h"
+#include "transform/idct_batch.h"
 
 namespace {
 
@@ -199,6 +200,14 @@ void transform_block(const DecoderState& state, int16_t* block)
         idct_4x4_reduced(block);
     else
         idct_8x8(block);
+}
+
+void transform_blocks(const DecoderState& state, int16_t* const* blocks, size_t count)
+{
+    if (state.size_mode == SIZE_HALF)
+        idct_4x4_reduced_listed(blocks, count);
+    else
+        idct_8x8_listed(blocks, count);
 }
 
 void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index)

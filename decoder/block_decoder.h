@@ -1,6 +1,8 @@
 // Entropy decoding, dequantisation and transform of one 8x8 block.
 #pragma once
 
+#include <cstddef>
+
 #include "decoder/decoder_state.h"
 
 // Decodes the next block into block_pos and moves block_pos on by one block:
@@ -15,6 +17,8 @@ void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index);
 // second is that transform: idct_8x8, or idct_4x4_reduced at half size.
 bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t scan_index);
 void transform_block(const DecoderState& state, int16_t* block);
+// transform_block on each of `count` blocks, in one batch.
+void transform_blocks(const DecoderState& state, int16_t* const* blocks, size_t count);
 
 // The two forms of decode_block_coefficients: every bit through the
 // bit-serial readers below, and the fast one through a bit window and the

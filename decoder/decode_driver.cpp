@@ -245,12 +245,27 @@ static bool decode_mcu_run(DecoderState& state, uint32_t count)
     return true;
 }
 
+// The MCU's blocks are decoded first and then transformed together, so that
+// the vector kernels take several blocks in one go.
 static void decode_mcu(DecoderState& state)
 {
+    // T.81 allows up to 10 blocks in an MCU; more are transformed in parts.
+    constexpr size_t MAX_DUE = 10;
+    int16_t* due[MAX_DUE];
+    size_t due_count = 0;
     state.block_pos = state.output.mcu_buffer;
     for (uint8_t i = 0; i < state.scan_component_count; ++i) {
         uint8_t c = state.scan_components[i].component;
-        for (uint8_t b = 0; b < state.components[c].blocks; ++b)
-            decode_block(state, c, i);
+        for (uint8_t b = 0; b < state.components[c].blocks; ++b) {
+            int16_t* block = state.block_pos;
+            if (!decode_block_coefficients(state, c, i))
+                continue;
+            due[due_count++] = block;
+            if (due_count == MAX_DUE) {
+                transform_blocks(state, due, due_count);
+                due_count = 0;
+            }
+        }
     }
+    transform_blocks(state, due, due_count);
 }
