@@ -1,4 +1,5 @@
-// The decoder's entry point.
+// The decoder layer, over output/ and transform/: reads a baseline JPEG file
+// and hands each decoded MCU to the output. This is its entry point.
 #pragma once
 
 #include <cstdio>

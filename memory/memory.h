@@ -1,5 +1,6 @@
-// Memory services of the host: resizable local blocks that keep their place
-// while in use, and movable global blocks addressed by 32-bit offsets.
+// The memory layer, at the bottom, needing nothing: the host's memory
+// services, resizable local blocks that keep their place while in use, and
+// movable global blocks addressed by 32-bit offsets.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,8 @@
-// Window-system services of the viewer: windows and their messages, menus,
-// dialogs, scroll bars, painting of 8-bit DIB bands, palettes and dropped
-// files. The shell calls only these; one implementation drives Qt, another
-// records the calls for tests.
+// The platform layer, over image/: the window-system services of the viewer,
+// windows and their messages, menus, dialogs, scroll bars, painting of 8-bit
+// DIB bands, palettes and dropped files. The shell calls only these; one
+// implementation drives Qt (platform/qt/), another records the calls for
+// tests.
 #pragma once
 
 #include <cstddef>

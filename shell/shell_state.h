@@ -1,5 +1,6 @@
-// The viewer's one window and what it shows: file names, display choices,
-// the picture, and the display and scroll state.
+// The shell layer, on top, over decoder/ and platform/: the viewer's one
+// window and what it shows, file names, display choices, the picture, and the
+// display and scroll state.
 #pragma once
 
 #include <cstdint>

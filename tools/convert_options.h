@@ -1,4 +1,4 @@
-// The converter's command line.
+// The tools layer, on top, over decoder/: orvane-convert. Its command line.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// Table-driven inverse DCTs: the full 8x8 transform and the reduced 4x4 one
-// for half size. Blocks are 64 int16_t values, row-major, transformed in place.
+// The transform layer, over cpu/ only: the table-driven inverse DCTs, the
+// full 8x8 transform and the reduced 4x4 one for half size. Blocks are 64
+// int16_t values, row-major, transformed in place.
 #pragma once
 
 #include <cstdint>
