@@ -9,21 +9,12 @@ struct Layout422 {
     static constexpr int COLUMNS = 2;
     static constexpr int ROWS = 1;
 
-    // One dither cell per pixel of the MCU.
-    template <int SIZE>
-    static constexpr const DitherTable<2 * SIZE, SIZE>& dither()
-    {
-        if constexpr (SIZE == 8)
-            return dither_16x8;
-        else
-            return dither_8x4;
-    }
-
-    // MCU column X lies in block X / SIZE, and its dither cell is (r, X).
+    // MCU column X lies in block X / SIZE, and its dither cell is (r, X):
+    // one cell per pixel of the MCU.
     template <int SIZE>
     static void convert(const OutputState& output, int16_t* mcu)
     {
-        const DitherTable<2 * SIZE, SIZE>& dither = Layout422::dither<SIZE>();
+        const DitherTable<2 * SIZE, SIZE>& dither = dither_table<2 * SIZE, SIZE>();
         int16_t* luma[2] = {mcu, mcu + BLOCK_VALUES};
         const int16_t* cb = mcu + 2 * BLOCK_VALUES;
         const int16_t* cr = mcu + 3 * BLOCK_VALUES;

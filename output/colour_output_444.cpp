@@ -11,18 +11,9 @@ struct Layout444 {
 
     // One dither cell per pixel of the MCU.
     template <int SIZE>
-    static constexpr const DitherTable<SIZE, SIZE>& dither()
-    {
-        if constexpr (SIZE == 8)
-            return dither_8x8;
-        else
-            return dither_4x4;
-    }
-
-    template <int SIZE>
     static void convert(const OutputState& output, int16_t* mcu)
     {
-        const DitherTable<SIZE, SIZE>& dither = Layout444::dither<SIZE>();
+        const DitherTable<SIZE, SIZE>& dither = dither_table<SIZE, SIZE>();
         int16_t* luma = mcu;
         const int16_t* cb = mcu + BLOCK_VALUES;
         const int16_t* cr = mcu + 2 * BLOCK_VALUES;

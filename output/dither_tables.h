@@ -82,3 +82,20 @@ inline constexpr DitherTable<4, 4> dither_4x4 = make_dither_table(dither_thresho
 inline constexpr DitherTable<16, 8> dither_16x8 = make_dither_table(dither_threshold_16x8);
 // 4:2:2 at half size: one table cell per pixel of the 8 x 4 MCU.
 inline constexpr DitherTable<8, 4> dither_8x4 = make_dither_table(dither_threshold_8x4);
+
+// The table of W x H cells: one cell per output pixel of a 4:4:4 (8 x 8,
+// 4 x 4) or 4:2:2 (16 x 8, 8 x 4) MCU.
+template <int W, int H>
+constexpr const DitherTable<W, H>& dither_table()
+{
+    static_assert((W == 8 && H == 8) || (W == 4 && H == 4) || (W == 16 && H == 8) ||
+                  (W == 8 && H == 4));
+    if constexpr (W == 8 && H == 8)
+        return dither_8x8;
+    else if constexpr (W == 4 && H == 4)
+        return dither_4x4;
+    else if constexpr (W == 16)
+        return dither_16x8;
+    else
+        return dither_8x4;
+}
