@@ -17,18 +17,23 @@ enum Message : uint32_t {
     WM_SETFOCUS = 0x0007,
     WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
-    WM_KEYDOWN = 0x0100,  // wparam: VK_ code
+    WM_KEYDOWN = 0x0100,  // wparam: VK_ code; lparam: MK_CONTROL, MK_SHIFT held
     WM_INITDIALOG = 0x0110,
     WM_COMMAND = 0x0111,     // wparam: command or control id
     WM_SYSCOMMAND = 0x0112,  // wparam: SC_ code
     WM_HSCROLL = 0x0114,     // wparam: SB_ code; lparam: thumb position
     WM_VSCROLL = 0x0115,
+    WM_MOUSEMOVE = 0x0200,    // wparam: MK_LBUTTON held; lparam: client x | y << 16, signed
+    WM_LBUTTONDOWN = 0x0201,  // lparam as WM_MOUSEMOVE
+    WM_LBUTTONUP = 0x0202,
     WM_MOUSEWHEEL = 0x020A,   // wparam: delta, 120 per notch, up positive; lparam: MK_ keys
     WM_MOUSEHWHEEL = 0x020E,  // wparam: delta, right positive
     WM_DROPFILES = 0x0233,    // wparam: DropHandle
     // wparam: the window that changed the palette. The Qt backend never
     // sends it (no display has a palette); the shell still answers it.
     WM_PALETTECHANGED = 0x0311,
+    // The file given to watch_file has been written, once per change.
+    WM_WATCHED_FILE_CHANGED = 0x0401,
 };
 
 enum SizeCode : uintptr_t {
@@ -57,7 +62,11 @@ constexpr uintptr_t SB_LINERIGHT = SB_LINEDOWN;
 constexpr uintptr_t SB_PAGELEFT = SB_PAGEUP;
 constexpr uintptr_t SB_PAGERIGHT = SB_PAGEDOWN;
 
+// Letter keys are their capital's ASCII code.
 enum VirtualKey : uintptr_t {
+    VK_BACK = 0x08,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
     VK_PRIOR = 0x21,
     VK_NEXT = 0x22,
     VK_END = 0x23,
@@ -66,9 +75,14 @@ enum VirtualKey : uintptr_t {
     VK_UP = 0x26,
     VK_RIGHT = 0x27,
     VK_DOWN = 0x28,
+    VK_F1 = 0x70,
+    VK_F5 = 0x74,
+    VK_F11 = 0x7A,
 };
 
+constexpr intptr_t MK_LBUTTON = 0x0001;
 constexpr intptr_t MK_SHIFT = 0x0004;
+constexpr intptr_t MK_CONTROL = 0x0008;
 constexpr int WHEEL_DELTA = 120;
 
 constexpr uintptr_t IDOK = 1;
@@ -169,6 +183,13 @@ struct DialogTemplate {
     const PixelPicture* icon;  // shown by ICON controls
 };
 
+// A choice of the Open dialog: its name and its patterns, blank-separated,
+// which match names in any case.
+struct FileFilter {
+    const char* name;
+    const char* patterns;
+};
+
 struct PaletteEntry {
     uint8_t red;
     uint8_t green;
@@ -206,9 +227,15 @@ void post_quit_message(int code);
 void dispatch_pending_messages();
 void set_window_text(WindowHandle window, const char* text);
 Rect get_window_rect(WindowHandle window);
+// The client area, from (0, 0).
+Rect get_client_rect(WindowHandle window);
 void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height,
                  bool repaint);
 bool is_iconic(WindowHandle window);
+// Full screen: the window alone on its screen, without frame or menu bar,
+// its background black; leaving it gives back the window's former place.
+void set_full_screen(WindowHandle window, bool full_screen);
+bool is_full_screen(WindowHandle window);
 int32_t get_system_metrics(SystemMetric metric);
 
 // Menus: top-level entries by position, items by command.
@@ -218,9 +245,10 @@ void check_menu_item(MenuHandle menu, uint16_t command, bool checked);
 
 // Dialogs.
 void message_box(WindowHandle owner, const char* text, const char* caption);
-// Lets the user choose an existing file matching `pattern`; false if cancelled.
-bool get_open_file_name(WindowHandle owner, const char* filter_name, const char* pattern,
-                        std::string& path);
+// Lets the user choose an existing file, starting in `folder` (the working
+// folder when empty), the first filter chosen; false if cancelled.
+bool get_open_file_name(WindowHandle owner, const FileFilter* filters, size_t filter_count,
+                        const std::string& folder, std::string& path);
 // Runs a modal dialog until its procedure calls end_dialog; returns that result.
 intptr_t dialog_box(WindowHandle owner, const DialogTemplate& dialog, DialogProc procedure);
 void end_dialog(DialogHandle dialog, intptr_t result);
@@ -259,6 +287,13 @@ PaletteHandle default_palette();
 PaletteHandle select_palette(DeviceContext dc, PaletteHandle palette, bool background);
 // Deleting the default palette, or none, does nothing.
 void delete_palette(PaletteHandle palette);
+
+// Puts an 8-bit packed DIB on the clipboard, as PNG and BMP.
+void set_clipboard_dib(WindowHandle owner, const uint8_t* header);
+
+// Sends the window WM_WATCHED_FILE_CHANGED when the file at `path` is
+// written; one file at a time, none for an empty path.
+void watch_file(WindowHandle window, const std::string& path);
 
 // Dropped files.
 void drag_accept_files(WindowHandle window, bool accept);

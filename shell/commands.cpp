@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "decoder/decoder.h"
@@ -12,6 +15,7 @@
 #include "shell/about_box.h"
 #include "shell/display.h"
 #include "shell/file_name.h"
+#include "shell/folder_walk.h"
 #include "shell/menu.h"
 #include "shell/progress.h"
 #include "shell/shell_state.h"
@@ -19,6 +23,12 @@
 #include "text/control_characters.h"
 
 namespace {
+
+// The names of JPEG files as Linux users have them, and everything else.
+constexpr FileFilter OPEN_FILTERS[] = {
+    {"JPEG (*.jpg *.jpeg *.jpe *.jfif)", "*.jpg *.jpeg *.jpe *.jfif"},
+    {"All files (*)", "*"},
+};
 
 SizeMode chosen_size_mode()
 {
@@ -59,12 +69,32 @@ void take_file_name(std::string path)
     split_file_name(shell.file_name, shell.base_name, shell.extension);
 }
 
+// A change of the file seen during its decode is read now, once.
+void reload_if_changed()
+{
+    if (!shell.reload_pending)
+        return;
+    shell.reload_pending = false;
+    send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
+}
+
+// The current picture's folder, while it is there.
+std::string start_folder()
+{
+    std::string folder = folder_of(shell.file_name);
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+        return {};
+    return folder;
+}
+
 }  // namespace
 
 void open_file()
 {
     std::string chosen;
-    if (!get_open_file_name(shell.main_window, "JPEG (*.jpg)", "*.jpg", chosen))
+    if (!get_open_file_name(shell.main_window, OPEN_FILTERS, std::size(OPEN_FILTERS),
+                            start_folder(), chosen))
         return;
     // The area under the closed dialog is painted before the decode starts.
     update_window(shell.main_window);
@@ -78,6 +108,8 @@ void decode_current_file()
     if (shell.decoding)
         return;
     free_picture();
+    shell.fit_pending = false;
+    shell.reload_pending = false;
     shell.decoding = true;
     update_menu();
     decoder_state.output.show_progress = show_progress;
@@ -93,9 +125,13 @@ void decode_current_file()
     }
     shell.image_dib = picture;
     update_menu();
+    // Watched also after a failure: a file caught half-written is shown
+    // once its writer is done.
+    watch_file(shell.main_window, shell.file_name);
     if (picture == nullptr) {
         if (!decoder_state.stop_requested)
             report_failure();
+        reload_if_changed();
         return;
     }
     format_picture_title(shell.title_text, sizeof shell.title_text, shell.base_name.c_str(),
@@ -103,6 +139,7 @@ void decode_current_file()
                          decoder_state.image_type, decoder_state.size_mode == SIZE_HALF);
     set_window_text(shell.main_window, shell.title_text);
     fit_window();
+    reload_if_changed();
 }
 
 void choose_size(uint16_t command)
@@ -171,5 +208,39 @@ void open_dropped_file(DropHandle drop)
     if (!usable)
         return;
     take_file_name(std::move(path));
+    send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
+}
+
+void show_neighbour(bool forward)
+{
+    if (shell.decoding || shell.file_name.empty())
+        return;
+    std::string path = neighbour_file(shell.file_name, forward);
+    if (path.empty())
+        return;
+    take_file_name(std::move(path));
+    send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
+}
+
+void set_full_screen_shown(bool full_screen)
+{
+    if (is_full_screen(shell.main_window) != full_screen)
+        set_full_screen(shell.main_window, full_screen);
+}
+
+void copy_picture()
+{
+    if (shell.image_dib == nullptr)
+        return;
+    set_clipboard_dib(shell.main_window, global_lock(shell.image_dib));
+    global_unlock(shell.image_dib);
+}
+
+void watched_file_changed()
+{
+    if (shell.decoding) {
+        shell.reload_pending = true;
+        return;
+    }
     send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
 }

@@ -118,18 +118,27 @@ void fit_window()
     shell.picture_height = height;
 
     WindowHandle window = shell.main_window;
+    // The window keeps its size while it is minimised or fills the screen;
+    // it is fitted when it comes back.
+    shell.fit_pending = is_iconic(window) || is_full_screen(window);
     if (is_iconic(window))
         return;
     shell.scroll_y = 0;
     shell.scroll_x = 0;
     set_scroll_pos(window, SB_VERT, 0, true);
     set_scroll_pos(window, SB_HORZ, 0, true);
-    Rect frame = get_window_rect(window);
-    move_window(window, frame.left, frame.top, window_width, window_height, true);
-    if (!needs_horizontal)
-        set_scroll_range(window, SB_HORZ, 0, 0, true);
-    if (!needs_vertical)
-        set_scroll_range(window, SB_VERT, 0, 0, true);
+    if (!shell.fit_pending) {
+        Rect frame = get_window_rect(window);
+        move_window(window, frame.left, frame.top, window_width, window_height, true);
+        if (!needs_horizontal)
+            set_scroll_range(window, SB_HORZ, 0, 0, true);
+        if (!needs_vertical)
+            set_scroll_range(window, SB_VERT, 0, 0, true);
+    }
+    // A move to the size the window has already sends no WM_SIZE: the
+    // ranges must follow the new picture all the same.
+    Rect client = get_client_rect(window);
+    size_client(SIZE_RESTORED, client.right, client.bottom);
     invalidate_rect(window, true);
     update_window(window);
 }
@@ -139,6 +148,10 @@ void size_client(uintptr_t size_code, int32_t client_width, int32_t client_heigh
     if (size_code == SIZE_MINIMIZED)
         return;
     WindowHandle window = shell.main_window;
+    if (shell.fit_pending && shell.image_dib != nullptr && !is_full_screen(window)) {
+        fit_window();
+        return;
+    }
     shell.scroll_y_max = std::max(shell.picture_height - client_height, 0);
     shell.scroll_x_max = std::max(shell.picture_width - client_width, 0);
     set_scroll_range(window, SB_VERT, 0, shell.scroll_y_max, false);
@@ -185,4 +198,26 @@ void scroll_picture(ScrollBar bar, uintptr_t code, int32_t thumb_position)
     scroll_window(shell.main_window, vertical ? 0 : shift, vertical ? shift : 0);
     position = wanted;
     set_scroll_pos(shell.main_window, bar, position, true);
+}
+
+void start_drag(int32_t x, int32_t y)
+{
+    shell.dragging = true;
+    shell.drag_anchor_x = x + shell.scroll_x;
+    shell.drag_anchor_y = y + shell.scroll_y;
+}
+
+void drag_picture(int32_t x, int32_t y)
+{
+    if (!shell.dragging)
+        return;
+    // The picture point taken follows the pointer as far as the scroll
+    // ranges let it.
+    scroll_picture(SB_HORZ, SB_THUMBPOSITION, shell.drag_anchor_x - x);
+    scroll_picture(SB_VERT, SB_THUMBPOSITION, shell.drag_anchor_y - y);
+}
+
+void end_drag()
+{
+    shell.dragging = false;
 }

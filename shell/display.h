@@ -24,7 +24,8 @@ PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t pictur
                        int32_t scroll_x, int32_t scroll_y);
 
 // Sizes the window so that its client area is the new picture, within the
-// screen limits, with scroll bars where it does not fit.
+// screen limits, with scroll bars where it does not fit; a window minimised
+// or full screen is fitted when it is restored.
 void fit_window();
 
 // A palette of the DIB's colours; the default palette for a DIB without a
@@ -39,3 +40,9 @@ void paint_picture();
 void size_client(uintptr_t size_code, int32_t client_width, int32_t client_height);
 // WM_HSCROLL and WM_VSCROLL.
 void scroll_picture(ScrollBar bar, uintptr_t code, int32_t thumb_position);
+
+// Dragging with the left button: the picture moves with the pointer, by the
+// rules of scroll_picture. Positions are client coordinates.
+void start_drag(int32_t x, int32_t y);
+void drag_picture(int32_t x, int32_t y);
+void end_drag();

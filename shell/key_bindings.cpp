@@ -2,6 +2,7 @@
 
 #include "platform/window_services.h"
 #include "shell/display.h"
+#include "shell/menu.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -30,12 +31,46 @@ constexpr KeyBinding KEY_BINDINGS[] = {
     {VK_END, SB_VERT, SB_THUMBPOSITION, Target::BOTTOM},
 };
 
+// Keys that give a command, with Control held or not.
+struct CommandKey {
+    uintptr_t key;
+    bool control;
+    uint16_t command;
+};
+
+constexpr CommandKey COMMAND_KEYS[] = {
+    {'O', true, CMD_OPEN},
+    {VK_F5, false, CMD_REDRAW},
+    {'R', true, CMD_REDRAW},
+    {'Q', true, CMD_EXIT},
+    {'W', true, CMD_EXIT},
+    {VK_F1, false, CMD_ABOUT},
+    {'N', false, CMD_NEXT_PICTURE},
+    {VK_SPACE, false, CMD_NEXT_PICTURE},
+    {'P', false, CMD_PREVIOUS_PICTURE},
+    {VK_BACK, false, CMD_PREVIOUS_PICTURE},
+    {VK_F11, false, CMD_FULL_SCREEN},
+    {'F', false, CMD_FULL_SCREEN},
+    {VK_ESCAPE, false, CMD_LEAVE_FULL_SCREEN},
+    {'C', true, CMD_COPY},
+};
+
 constexpr int LINES_PER_NOTCH = 3;
 
 }  // namespace
 
-void press_key(uintptr_t key)
+void press_key(uintptr_t key, intptr_t keys)
 {
+    bool control = (keys & MK_CONTROL) != 0;
+    for (const CommandKey& binding : COMMAND_KEYS) {
+        if (binding.key != key || binding.control != control)
+            continue;
+        // A key does what its menu item does, and nothing while the item is
+        // disabled.
+        if (command_enabled(binding.command))
+            send_message(shell.main_window, WM_COMMAND, binding.command, 0);
+        return;
+    }
     for (const KeyBinding& binding : KEY_BINDINGS) {
         if (binding.key != key)
             continue;

@@ -16,7 +16,22 @@ constexpr const char* USAGE =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Any other first argument is the name of the file to show.\n";
+    "Any other first argument is the name of the file to show.\n"
+    "\n"
+    "Keys:\n"
+    "  Ctrl+O               open a file\n"
+    "  F5, Ctrl+R           decode the file again (Redraw)\n"
+    "  N, Space             next picture of the folder\n"
+    "  P, BackSpace         previous picture of the folder\n"
+    "  F11, F               full screen on or off; Escape leaves it\n"
+    "  Ctrl+C               copy the picture as shown\n"
+    "  arrows               scroll 8 pixels\n"
+    "  Page Up, Page Down   scroll a quarter of the window\n"
+    "  Home, End            top or bottom of the picture\n"
+    "  F1                   about the program\n"
+    "  Ctrl+Q, Ctrl+W       quit\n"
+    "Dragging with the left button moves the picture; a file rewritten on\n"
+    "disk is shown again.\n";
 
 }  // namespace
 

@@ -34,3 +34,16 @@ void update_menu()
     enable_menu_item(shell.main_menu, FILE_MENU_POSITION, !shell.decoding);
     enable_menu_item(shell.main_menu, DISPLAY_MENU_POSITION, !shell.decoding);
 }
+
+bool command_enabled(uint16_t command)
+{
+    int position = -1;
+    for (const MenuItem& item : MAIN_MENU) {
+        if (item.popup)
+            ++position;
+        else if (item.command == command)
+            return !shell.decoding ||
+                   (position != FILE_MENU_POSITION && position != DISPLAY_MENU_POSITION);
+    }
+    return true;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/window_services.h"
 
@@ -16,3 +17,7 @@ constexpr int DISPLAY_MENU_POSITION = 1;
 // Sets the check marks from the display choices and enables File and
 // Display unless a decode runs. Does nothing before the menu is known.
 void update_menu();
+
+// Whether the menu item of `command` can be chosen now; true for commands
+// outside the menus.
+bool command_enabled(uint16_t command);

@@ -25,6 +25,12 @@ enum Command : uint16_t {
     CMD_FULL_SIZE = 302,
     CMD_AUTO_SIZE = 303,
     CMD_ABOUT = 401,
+    // Commands of keys alone, outside the menus.
+    CMD_NEXT_PICTURE = 501,
+    CMD_PREVIOUS_PICTURE = 502,
+    CMD_FULL_SCREEN = 503,
+    CMD_LEAVE_FULL_SCREEN = 504,
+    CMD_COPY = 505,
 };
 
 // Holds the longest title: "Orvane 1.1 <", a base name of 8 and an extension
@@ -52,6 +58,8 @@ struct ShellState {
     bool decoding = false;
     bool close_pending = false;
     bool closed = false;  // the window has been destroyed
+    // The shown file changed on disk during a decode: decode it once more.
+    bool reload_pending = false;
 
     // Display and scroll state. 32-bit, so that pictures of any size the
     // decoder produces keep exact positions.
@@ -67,6 +75,13 @@ struct ShellState {
     int32_t max_window_height = 0;
     int32_t wheel_rest_x = 0;  // wheel movement short of a whole notch
     int32_t wheel_rest_y = 0;
+    // A fit met a minimised or full-screen window: it is done once the
+    // window is back to normal.
+    bool fit_pending = false;
+    // Dragging with the left button: the picture point held under the pointer.
+    bool dragging = false;
+    int32_t drag_anchor_x = 0;
+    int32_t drag_anchor_y = 0;
 
     PaletteHandle current_palette = nullptr;
     PaletteHandle previous_palette = nullptr;

@@ -67,6 +67,19 @@ void run_command(uintptr_t command)
     case CMD_ABOUT:
         show_about_box();
         break;
+    case CMD_NEXT_PICTURE:
+    case CMD_PREVIOUS_PICTURE:
+        show_neighbour(command == CMD_NEXT_PICTURE);
+        break;
+    case CMD_FULL_SCREEN:
+        set_full_screen_shown(!is_full_screen(shell.main_window));
+        break;
+    case CMD_LEAVE_FULL_SCREEN:
+        set_full_screen_shown(false);
+        break;
+    case CMD_COPY:
+        copy_picture();
+        break;
     default:
         break;
     }
@@ -79,6 +92,16 @@ void turn_mouse_wheel(bool horizontal, intptr_t delta, intptr_t keys)
         turn_wheel(true, -amount);
     else
         turn_wheel(horizontal, amount);
+}
+
+int32_t low_word(intptr_t value)
+{
+    return static_cast<int16_t>(value & 0xFFFF);
+}
+
+int32_t high_word(intptr_t value)
+{
+    return static_cast<int16_t>((value >> 16) & 0xFFFF);
 }
 
 }  // namespace
@@ -115,7 +138,20 @@ intptr_t WNDPROC(WindowHandle window, uint32_t message, uintptr_t wparam, intptr
         scroll_picture(SB_VERT, wparam, static_cast<int32_t>(lparam));
         return 0;
     case WM_KEYDOWN:
-        press_key(wparam);
+        press_key(wparam, lparam);
+        return 0;
+    case WM_LBUTTONDOWN:
+        start_drag(low_word(lparam), high_word(lparam));
+        return 0;
+    case WM_MOUSEMOVE:
+        if ((wparam & MK_LBUTTON) != 0)
+            drag_picture(low_word(lparam), high_word(lparam));
+        return 0;
+    case WM_LBUTTONUP:
+        end_drag();
+        return 0;
+    case WM_WATCHED_FILE_CHANGED:
+        watched_file_changed();
         return 0;
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:

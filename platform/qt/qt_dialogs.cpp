@@ -96,14 +96,21 @@ void message_box(WindowHandle owner, const char* text, const char* caption)
     box.exec();
 }
 
-bool get_open_file_name(WindowHandle owner, const char* filter_name, const char* pattern,
-                        std::string& path)
+bool get_open_file_name(WindowHandle owner, const FileFilter* filters, size_t filter_count,
+                        const std::string& folder, std::string& path)
 {
     // Qt's own dialog: desktop dialogs keep lists of recent files.
     QFileDialog dialog(main_window_of(owner));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(name_filter(filter_name, pattern));
+    // Patterns match names in any case.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    QStringList choices;
+    for (size_t i = 0; i < filter_count; ++i)
+        choices << name_filter(filters[i].name, filters[i].patterns);
+    dialog.setNameFilters(choices);
+    if (!folder.empty())
+        dialog.setDirectory(system_text(folder.c_str()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();

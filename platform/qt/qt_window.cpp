@@ -7,11 +7,16 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <array>
 
@@ -24,7 +29,13 @@ struct KeyMapping {
     uintptr_t virtual_key;
 };
 
-constexpr std::array<KeyMapping, 8> KEY_MAPPINGS = {{
+constexpr std::array<KeyMapping, 14> KEY_MAPPINGS = {{
+    {Qt::Key_Backspace, VK_BACK},
+    {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_F1, VK_F1},
+    {Qt::Key_F5, VK_F5},
+    {Qt::Key_F11, VK_F11},
     {Qt::Key_PageUp, VK_PRIOR},
     {Qt::Key_PageDown, VK_NEXT},
     {Qt::Key_End, VK_END},
@@ -34,6 +45,27 @@ constexpr std::array<KeyMapping, 8> KEY_MAPPINGS = {{
     {Qt::Key_Right, VK_RIGHT},
     {Qt::Key_Down, VK_DOWN},
 }};
+
+// The settling time of a change to the watched file: writers put a file
+// down in several steps (truncate, write, close, rename) within it.
+constexpr int WATCH_SETTLE_MS = 200;
+
+// The virtual key of a Qt key; 0 for keys the program does not know.
+uintptr_t virtual_key(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<uintptr_t>(key);  // Qt's letters are their ASCII capitals
+    for (const KeyMapping& mapping : KEY_MAPPINGS) {
+        if (mapping.qt_key == key)
+            return mapping.virtual_key;
+    }
+    return 0;
+}
+
+intptr_t client_point(QPoint point)
+{
+    return static_cast<intptr_t>((point.x() & 0xFFFF) | (point.y() & 0xFFFF) << 16);
+}
 
 // Scroll bar actions as scroll codes; moving the thumb is told on release.
 uintptr_t scroll_code(int action)
@@ -88,11 +120,36 @@ void ClientArea::paintEvent(QPaintEvent* event)
     owner_->paint_client(event);
 }
 
+void ClientArea::send_mouse(uint32_t message, QMouseEvent* event)
+{
+    uintptr_t buttons = (event->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
+    owner_->send(message, buttons, client_point(event->position().toPoint()));
+}
+
+void ClientArea::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        send_mouse(WM_LBUTTONDOWN, event);
+}
+
+void ClientArea::mouseMoveEvent(QMouseEvent* event)
+{
+    send_mouse(WM_MOUSEMOVE, event);
+}
+
+void ClientArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        send_mouse(WM_LBUTTONUP, event);
+}
+
 MainWindow::MainWindow(const WindowClass& window_class_)
     : window_class(window_class_)
     , menu_bar(new QMenuBar(this))
     , client(new ClientArea(this))
     , bars{new QScrollBar(Qt::Horizontal, this), new QScrollBar(Qt::Vertical, this)}
+    , watcher(new QFileSystemWatcher(this))
+    , watch_settle(new QTimer(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     if (window_class.icon != nullptr)
@@ -106,6 +163,10 @@ MainWindow::MainWindow(const WindowClass& window_class_)
     connect_bar(SB_HORZ);
     connect_bar(SB_VERT);
     window_dc.selected = default_palette();
+    watch_settle->setSingleShot(true);
+    watch_settle->setInterval(WATCH_SETTLE_MS);
+    connect(watcher, &QFileSystemWatcher::fileChanged, watch_settle, qOverload<>(&QTimer::start));
+    connect(watch_settle, &QTimer::timeout, this, [this] { watched_file_settled(); });
     last_created = this;
 }
 
@@ -191,6 +252,48 @@ int MainWindow::menu_bar_height() const
     return menu_bar->sizeHint().height();
 }
 
+QMargins MainWindow::frame_margins() const
+{
+    QRect frame = frameGeometry();
+    QRect inner = geometry();
+    if (isVisible() && frame != inner)
+        return {inner.left() - frame.left(), inner.top() - frame.top(),
+                frame.right() - inner.right(), frame.bottom() - inner.bottom()};
+    return frame_before_show;
+}
+
+QRect MainWindow::outer_rect() const
+{
+    if (isVisible() && frameGeometry() != geometry())
+        return frameGeometry();
+    // Before the window manager has framed the window, its place is the
+    // frame's top-left corner.
+    QMargins margins = frame_before_show;
+    return QRect(pos(), geometry().size().grownBy(margins));
+}
+
+void MainWindow::watch(const QString& path)
+{
+    if (!watcher->files().isEmpty())
+        watcher->removePaths(watcher->files());
+    watch_settle->stop();
+    watched_path = path;
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        watcher->addPath(path);
+}
+
+void MainWindow::watched_file_settled()
+{
+    // A file replaced by another (saved through a rename) is no longer
+    // watched: its successor is.
+    QFileInfo file(watched_path);
+    if (watched_path.isEmpty() || !file.isFile())
+        return;
+    if (!watcher->files().contains(watched_path))
+        watcher->addPath(watched_path);
+    send(WM_WATCHED_FILE_CHANGED, 0, 0);
+}
+
 void MainWindow::set_bar_shown(ScrollBar bar, bool shown)
 {
     if (bar_shown[bar] == shown)
@@ -210,7 +313,10 @@ void MainWindow::layout_children()
     }
     do {
         layout_again_ = false;
-        int menu_height = menu_bar_height();
+        // Full screen shows the picture alone.
+        bool full_screen = isFullScreen();
+        menu_bar->setVisible(!full_screen);
+        int menu_height = full_screen ? 0 : menu_bar_height();
         int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
         int bar_width = bar_shown[SB_VERT] ? extent : 0;
         int bar_height = bar_shown[SB_HORZ] ? extent : 0;
@@ -258,8 +364,10 @@ void MainWindow::paint_client(QPaintEvent* event)
     dc.update = event->rect();
     dc.selected = default_palette();
     if (!keep_contents) {
-        // The class background: the system's colour for window contents.
-        painter.fillRect(event->rect(), palette().color(QPalette::Base));
+        // The class background: the system's colour for window contents;
+        // black around a picture shown full screen.
+        painter.fillRect(event->rect(),
+                         isFullScreen() ? QColor(Qt::black) : palette().color(QPalette::Base));
     }
     keep_contents = false;
     update_pending = false;
@@ -282,13 +390,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
-    for (const KeyMapping& mapping : KEY_MAPPINGS) {
-        if (mapping.qt_key == event->key()) {
-            send(WM_KEYDOWN, mapping.virtual_key, 0);
-            return;
-        }
+    uintptr_t key = virtual_key(event->key());
+    Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // Alt and the logo key belong to the menu bar and the desktop.
+    if (key == 0 || (modifiers & (Qt::AltModifier | Qt::MetaModifier))) {
+        QWidget::keyPressEvent(event);
+        return;
     }
-    QWidget::keyPressEvent(event);
+    intptr_t keys = ((modifiers & Qt::ControlModifier) ? MK_CONTROL : 0) |
+                    ((modifiers & Qt::ShiftModifier) ? MK_SHIFT : 0);
+    send(WM_KEYDOWN, key, keys);
 }
 
 void MainWindow::send_wheel(Qt::Orientation orientation, QPoint angle, Qt::KeyboardModifiers keys)
@@ -330,10 +441,20 @@ void MainWindow::focusInEvent(QFocusEvent*)
 
 void MainWindow::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && created) {
-        auto size =
-            static_cast<intptr_t>((client->width() & 0xFFFF) | (client->height() & 0xFFFF) << 16);
-        send(WM_SIZE, SIZE_MINIMIZED, size);
+    if (event->type() == QEvent::WindowStateChange && created) {
+        auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if (isMinimized()) {
+            auto size = static_cast<intptr_t>((client->width() & 0xFFFF) |
+                                              (client->height() & 0xFFFF) << 16);
+            send(WM_SIZE, SIZE_MINIMIZED, size);
+        } else {
+            layout_children();
+            // Back from minimised or full screen the size is told even when
+            // it is the one told before.
+            if ((change->oldState() & (Qt::WindowMinimized | Qt::WindowFullScreen)) &&
+                !isFullScreen())
+                send_size();
+        }
     }
     QWidget::changeEvent(event);
 }

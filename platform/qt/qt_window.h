@@ -3,6 +3,8 @@
 // the WM_SIZE that reports it, follow every change at once.
 #pragma once
 
+#include <QFileSystemWatcher>
+#include <QMargins>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,6 +19,7 @@
 
 class QMenu;
 class QAction;
+class QTimer;
 
 struct PaletteData {
     bool stock = false;
@@ -48,8 +51,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void send_mouse(uint32_t message, QMouseEvent* event);
+
     MainWindow* owner_;
 };
 
@@ -64,6 +72,11 @@ public:
     void set_bar_shown(ScrollBar bar, bool shown);
     void invalidate(bool erase);
     void paint_client(QPaintEvent* event);
+    // What the desktop adds around the client widget: the frame the window
+    // manager told before the first show, then the one Qt reports.
+    QMargins frame_margins() const;
+    QRect outer_rect() const;
+    void watch(const QString& path);
 
     WindowClass window_class;
     QMenuBar* menu_bar;
@@ -78,6 +91,10 @@ public:
     // An invalidation that keeps the former contents, with no other pending.
     bool keep_contents = false;
     bool update_pending = false;
+    QMargins frame_before_show;
+    QFileSystemWatcher* watcher;
+    QString watched_path;
+    QTimer* watch_settle;  // the writes of one change end before it fires
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -95,6 +112,7 @@ private:
     void connect_bar(ScrollBar bar);
     void send_wheel(Qt::Orientation orientation, QPoint angle, Qt::KeyboardModifiers keys);
     void send_size();
+    void watched_file_settled();
 
     QSize client_size_sent_{-1, -1};
     bool sizing_ = false;

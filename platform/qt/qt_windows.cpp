@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/qt/qt_frame_extents.h"
 #include "platform/qt/qt_window.h"
 
 namespace {
@@ -26,21 +27,9 @@ QScreen* screen_of(MainWindow* window)
     return screen != nullptr ? screen : QGuiApplication::primaryScreen();
 }
 
-struct FrameMargins {
-    int left = 0;
-    int top = 0;
-    int bottom = 0;
-};
-
-// What the desktop adds around the window; nothing until it has been shown.
-FrameMargins frame_margins(MainWindow* window)
+QMargins frame_margins(MainWindow* window)
 {
-    if (window == nullptr)
-        return {};
-    QRect frame = window->frameGeometry();
-    QRect inner = window->geometry();
-    return {inner.left() - frame.left(), inner.top() - frame.top(),
-            frame.bottom() - inner.bottom()};
+    return window != nullptr ? window->frame_margins() : QMargins();
 }
 
 }  // namespace
@@ -77,6 +66,10 @@ WindowHandle create_window(const char* class_name, const char* title, int32_t x,
     if (found == window_classes.end())
         return nullptr;
     auto* window = new MainWindow(found->second);
+    // The window exists for the window system from now on, so that the
+    // frame it will get is known to the fit made during WM_CREATE.
+    window->winId();
+    window->frame_before_show = frame_extents_before_show(window);
     set_window_text(window, title);
     move_window(window, x, y, width, height, false);
     window->created = true;
@@ -150,17 +143,27 @@ void set_window_text(WindowHandle window, const char* text)
 
 Rect get_window_rect(WindowHandle window)
 {
-    QRect frame = main_window_of(window)->frameGeometry();
+    QRect frame = main_window_of(window)->outer_rect();
     return {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+}
+
+Rect get_client_rect(WindowHandle window)
+{
+    QSize size = main_window_of(window)->client->size();
+    return {0, 0, size.width(), size.height()};
 }
 
 void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height, bool)
 {
     MainWindow* main = main_window_of(window);
-    FrameMargins margins = frame_margins(main);
+    QMargins margins = frame_margins(main);
+    // The whole frame stays within the screen's free area, as far as it fits.
+    QRect area = screen_of(main)->availableGeometry();
+    x = std::max(std::min(x, area.left() + area.width() - width), area.left());
+    y = std::max(std::min(y, area.top() + area.height() - height), area.top());
     main->move(x, y);
-    main->resize(std::max(width - 2 * margins.left, 1),
-                 std::max(height - margins.top - margins.bottom, 1));
+    main->resize(std::max(width - margins.left() - margins.right(), 1),
+                 std::max(height - margins.top() - margins.bottom(), 1));
     main->layout_children();
 }
 
@@ -169,10 +172,24 @@ bool is_iconic(WindowHandle window)
     return main_window_of(window)->isMinimized();
 }
 
+void set_full_screen(WindowHandle window, bool full_screen)
+{
+    MainWindow* main = main_window_of(window);
+    if (full_screen)
+        main->showFullScreen();
+    else
+        main->showNormal();
+}
+
+bool is_full_screen(WindowHandle window)
+{
+    return main_window_of(window)->isFullScreen();
+}
+
 int32_t get_system_metrics(SystemMetric metric)
 {
     MainWindow* window = metrics_window();
-    FrameMargins margins = frame_margins(window);
+    QMargins margins = frame_margins(window);
     switch (metric) {
     case SM_CXSCREEN:
         return screen_of(window)->availableGeometry().width();
@@ -182,13 +199,18 @@ int32_t get_system_metrics(SystemMetric metric)
     case SM_CYHSCROLL:
         return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     case SM_CYCAPTION:
-        return margins.top - margins.bottom;
+        return margins.top() - margins.bottom();
     case SM_CXFRAME:
-        return margins.left;
+        return margins.left();
     case SM_CYFRAME:
-        return margins.bottom;
+        return margins.bottom();
     case SM_CYMENU:
         return window != nullptr ? window->menu_bar_height() : 0;
     }
     return 0;
+}
+
+void watch_file(WindowHandle window, const std::string& path)
+{
+    main_window_of(window)->watch(system_text(path.c_str()));
 }

@@ -103,14 +103,6 @@ TEST_P(TitleTest, TitleNamesFileSizeAndType)
 
 INSTANTIATE_TEST_SUITE_P(Table, TitleTest, ::testing::ValuesIn(TITLE_CASES), case_name<TitleCase>);
 
-TEST_F(CommandsTest, OpenOffersJpegFilesOnly)
-{
-    start();
-    command(CMD_OPEN);
-    ASSERT_EQ(platform.open_dialog_filters.size(), 1u);
-    EXPECT_EQ(platform.open_dialog_filters[0], "JPEG (*.jpg)|*.jpg");
-}
-
 TEST_F(CommandsTest, CancelledOpenChangesNothing)
 {
     start();

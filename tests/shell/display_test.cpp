@@ -1,7 +1,9 @@
 // Fitting the window, painting bands of the picture, scrolling, palettes.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
+#include <utility>
 
 #include <cstring>
 
@@ -95,6 +97,165 @@ TEST_F(DisplayTest, MinimisedWindowKeepsItsSize)
     EXPECT_EQ(platform.window_rect.bottom, before.bottom);
     EXPECT_EQ(shell.picture_width, 600);
     EXPECT_EQ(shell.picture_height, 400);
+}
+
+// A second picture whose window has the size of the first one's: the move
+// sends no WM_SIZE, and the ranges must follow the new picture all the same.
+struct RefitCase {
+    const char* name;
+    int32_t first_width, first_height;
+    int32_t second_width, second_height;
+    int32_t scroll_x_max, scroll_y_max;  // of the second picture
+};
+
+void PrintTo(const RefitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// On 1024 x 768 the window limits are 976 x 720: the client is 300 x 672
+// beside a vertical bar, 968 x 672 with both bars.
+const RefitCase REFIT_CASES[] = {
+    {"tall then shorter", 300, 2000, 300, 1000, 0, 328},
+    {"wide then turned", 2000, 1500, 1500, 2000, 532, 1328},
+};
+
+class RefitTest : public ShellCaseTest<RefitCase> {};
+
+TEST_P(RefitTest, RangesFollowAPictureThatKeepsTheWindowSize)
+{
+    const RefitCase& c = GetParam();
+    start_with_picture(c.first_width, c.first_height);
+    scroll(SB_VERT, SB_THUMBPOSITION, 200);
+    Rect before = platform.window_rect;
+    size_t sizes_before = platform.sizes_sent.size();
+
+    scripted_decodes.push_back({.width = c.second_width, .height = c.second_height});
+    command(CMD_REDRAW);
+
+    ASSERT_EQ(platform.window_rect.right, before.right);
+    ASSERT_EQ(platform.window_rect.bottom, before.bottom);
+    ASSERT_EQ(platform.sizes_sent.size(), sizes_before) << "the platform sent a WM_SIZE";
+    EXPECT_EQ(shell.scroll_x_max, c.scroll_x_max);
+    EXPECT_EQ(shell.scroll_y_max, c.scroll_y_max);
+    EXPECT_EQ(platform.bars[SB_HORZ].maximum, c.scroll_x_max);
+    EXPECT_EQ(platform.bars[SB_VERT].maximum, c.scroll_y_max);
+    EXPECT_EQ(shell.scroll_y, 0);
+    // The last rows are reachable.
+    scroll(SB_VERT, SB_THUMBPOSITION, 100000);
+    EXPECT_EQ(shell.scroll_y + platform.client_height, c.second_height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefitTest, ::testing::ValuesIn(REFIT_CASES), case_name<RefitCase>);
+
+TEST_F(DisplayTest, PictureDecodedWhileMinimisedIsFittedOnRestore)
+{
+    start_with_picture(300, 2000);
+    scroll(SB_VERT, SB_THUMBPOSITION, 1200);
+    minimise_window();
+    scripted_decodes.push_back({.width = 300, .height = 1000});
+    command(CMD_REDRAW);
+    ASSERT_EQ(shell.scroll_y, 1200) << "a minimised window is not scrolled";
+
+    restore_window();
+
+    EXPECT_EQ(shell.scroll_y, 0);
+    EXPECT_EQ(shell.scroll_y_max, 1000 - platform.client_height);
+    EXPECT_EQ(platform.bars[SB_VERT].maximum, shell.scroll_y_max);
+    EXPECT_EQ(platform.bars[SB_VERT].position, 0);
+    paint_whole_client();
+    EXPECT_EQ(platform.pixel(0, 0), scripted_colour(0, 0));
+}
+
+TEST_F(DisplayTest, FullScreenShowsThePictureAtTheTopLeftAndGivesTheWindowBack)
+{
+    start_with_picture(640, 480);
+    Rect window = platform.window_rect;
+
+    command(CMD_FULL_SCREEN);
+    EXPECT_EQ(platform.client_width, 1024);
+    EXPECT_EQ(platform.client_height, 768);
+    EXPECT_FALSE(platform.bars[SB_VERT].shown);
+    // A taller picture shown meanwhile scrolls within the screen.
+    scripted_decodes.push_back({.width = 640, .height = 1000});
+    command(CMD_REDRAW);
+    EXPECT_EQ(platform.window_rect.bottom, 768);
+    EXPECT_EQ(shell.scroll_y_max, 1000 - 768);
+
+    send_message(platform.window, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(platform.full_screen);
+    // Back in a window, the picture shown is fitted.
+    EXPECT_EQ(platform.window_rect.left, window.left);
+    EXPECT_EQ(platform.window_rect.bottom - platform.window_rect.top, 720);
+    EXPECT_EQ(shell.scroll_y_max, 1000 - platform.client_height);
+
+    command(CMD_FULL_SCREEN);
+    command(CMD_FULL_SCREEN);
+    EXPECT_FALSE(platform.full_screen);
+    EXPECT_EQ(platform.window_rect.bottom - platform.window_rect.top, 720);
+}
+
+void drag(std::initializer_list<std::pair<int32_t, int32_t>> points)
+{
+    auto point = [](std::pair<int32_t, int32_t> p) {
+        return static_cast<intptr_t>((p.first & 0xFFFF) | (p.second & 0xFFFF) << 16);
+    };
+    const auto* at = points.begin();
+    send_message(platform.window, WM_LBUTTONDOWN, MK_LBUTTON, point(*at));
+    for (++at; at != points.end(); ++at)
+        send_message(platform.window, WM_MOUSEMOVE, MK_LBUTTON, point(*at));
+    send_message(platform.window, WM_LBUTTONUP, 0, point(*(points.end() - 1)));
+}
+
+struct DragCase {
+    const char* name;
+    std::initializer_list<std::pair<int32_t, int32_t>> points;
+    int32_t expected_x, expected_y;  // from (300, 300), maxima 600 x 600
+};
+
+void PrintTo(const DragCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const DragCase DRAG_CASES[] = {
+    {"up and left", {{200, 200}, {150, 120}}, 350, 380},
+    {"down to the top edge", {{10, 10}, {60, 390}}, 250, 0},
+    {"beyond the right edge and back", {{390, 200}, {-500, 200}, {0, 200}}, 600, 300},
+    // Coordinates below 0 arrive as signed 16-bit words.
+    {"out of the window and back", {{100, 100}, {100, -200}, {100, 100}}, 300, 300},
+};
+
+class DragTest : public ShellCaseTest<DragCase> {};
+
+TEST_P(DragTest, DraggingMovesThePictureWithinTheScrollRanges)
+{
+    const DragCase& c = GetParam();
+    start_with_picture(1000, 1000);
+    ASSERT_TRUE(resize_client(400, 400));
+    scroll(SB_VERT, SB_THUMBPOSITION, 300);
+    scroll(SB_HORZ, SB_THUMBPOSITION, 300);
+
+    drag(c.points);
+
+    EXPECT_EQ(shell.scroll_x, c.expected_x);
+    EXPECT_EQ(shell.scroll_y, c.expected_y);
+    EXPECT_EQ(platform.bars[SB_HORZ].position, c.expected_x);
+    EXPECT_EQ(platform.bars[SB_VERT].position, c.expected_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DragTest, ::testing::ValuesIn(DRAG_CASES), case_name<DragCase>);
+
+TEST_F(DisplayTest, MovingWithoutTheButtonHeldMovesNothing)
+{
+    start_with_picture(1000, 1000);
+    ASSERT_TRUE(resize_client(400, 400));
+    send_message(platform.window, WM_MOUSEMOVE, 0, 100 | 100 << 16);
+    send_message(platform.window, WM_LBUTTONUP, 0, 100 | 100 << 16);
+    send_message(platform.window, WM_MOUSEMOVE, MK_LBUTTON, 0);
+    EXPECT_EQ(shell.scroll_x, 0);
+    EXPECT_EQ(shell.scroll_y, 0);
+    EXPECT_TRUE(platform.scrolls.empty());
 }
 
 // Every client pixel of `update` shows picture column x + scroll_x and row

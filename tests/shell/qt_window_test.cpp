@@ -478,7 +478,7 @@ TEST_F(QtWindowTest, OpenDialogShowsJpegFilesAndWritesNothing)
         ASSERT_TRUE(wait_for([&] { return shell.image_dib != nullptr; }));
         EXPECT_EQ(shell.file_name, file.path());
     });
-    EXPECT_EQ(filter.toStdString(), "JPEG (*.jpg)");
+    EXPECT_EQ(filter.toStdString(), "JPEG (*.jpg *.jpeg *.jpe *.jfif)");
     QDirIterator written(QString::fromStdString(test_home), QDir::Files | QDir::Hidden,
                          QDirIterator::Subdirectories);
     EXPECT_FALSE(written.hasNext()) << written.next().toStdString();

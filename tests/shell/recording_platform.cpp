@@ -37,9 +37,10 @@ bool sizing = false;
 bool layout_again = false;
 
 // The client area is the window less its frame, caption, menu bar and the
-// bars shown; a change is told by WM_SIZE, once any WM_SIZE being handled
-// has returned.
-void layout()
+// bars shown (full screen, only the bars); a change, and every return from
+// minimised or full screen (`restored`), is told by WM_SIZE once any WM_SIZE
+// being handled has returned.
+void layout(bool restored = false)
 {
     if (sizing) {
         layout_again = true;
@@ -48,14 +49,17 @@ void layout()
     do {
         layout_again = false;
         RecordingPlatform& p = platform;
-        int32_t width = p.window_rect.right - p.window_rect.left - 2 * p.frame -
+        int32_t frame = p.full_screen ? 0 : p.frame;
+        int32_t top = p.full_screen ? 0 : p.caption + p.menu_bar;
+        int32_t width = p.window_rect.right - p.window_rect.left - 2 * frame -
                         (p.bars[SB_VERT].shown ? p.scroll_bar : 0);
-        int32_t height = p.window_rect.bottom - p.window_rect.top - p.caption - p.menu_bar -
-                         2 * p.frame - (p.bars[SB_HORZ].shown ? p.scroll_bar : 0);
+        int32_t height = p.window_rect.bottom - p.window_rect.top - top - 2 * frame -
+                         (p.bars[SB_HORZ].shown ? p.scroll_bar : 0);
         width = std::max(width, 0);
         height = std::max(height, 0);
-        if (width == p.client_width && height == p.client_height)
+        if (width == p.client_width && height == p.client_height && !restored)
             continue;
+        restored = false;
         p.client_width = width;
         p.client_height = height;
         p.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), UNPAINTED);
@@ -107,6 +111,18 @@ bool drop_files(const std::vector<std::string>& paths)
     DropData drop{paths, false};
     send_message(platform.window, WM_DROPFILES, reinterpret_cast<uintptr_t>(&drop), 0);
     return drop.finished;
+}
+
+void minimise_window()
+{
+    platform.iconic = true;
+    send_message(platform.window, WM_SIZE, SIZE_MINIMIZED, 0);
+}
+
+void restore_window()
+{
+    platform.iconic = false;
+    layout(true);
 }
 
 bool resize_client(int32_t width, int32_t height)
@@ -222,6 +238,30 @@ bool is_iconic(WindowHandle)
     return platform.iconic;
 }
 
+Rect get_client_rect(WindowHandle)
+{
+    return {0, 0, platform.client_width, platform.client_height};
+}
+
+void set_full_screen(WindowHandle, bool full_screen)
+{
+    if (full_screen == platform.full_screen)
+        return;
+    platform.full_screen = full_screen;
+    if (full_screen) {
+        platform.normal_rect = platform.window_rect;
+        platform.window_rect = {0, 0, platform.screen_width, platform.screen_height};
+    } else {
+        platform.window_rect = platform.normal_rect;
+    }
+    layout(!full_screen);
+}
+
+bool is_full_screen(WindowHandle)
+{
+    return platform.full_screen;
+}
+
 int32_t get_system_metrics(SystemMetric metric)
 {
     switch (metric) {
@@ -264,10 +304,14 @@ void message_box(WindowHandle, const char* text, const char* caption)
     platform.message_boxes.push_back(std::string(caption) + "|" + text);
 }
 
-bool get_open_file_name(WindowHandle, const char* filter_name, const char* pattern,
-                        std::string& path)
+bool get_open_file_name(WindowHandle, const FileFilter* filters, size_t filter_count,
+                        const std::string& folder, std::string& path)
 {
-    platform.open_dialog_filters.push_back(std::string(filter_name) + "|" + pattern);
+    platform.open_dialog_filters.clear();
+    for (size_t i = 0; i < filter_count; ++i)
+        platform.open_dialog_filters.push_back(std::string(filters[i].name) + "|" +
+                                               filters[i].patterns);
+    platform.open_dialog_folder = folder;
     if (!platform.open_dialog_chooses)
         return false;
     path = platform.open_dialog_path;
@@ -403,6 +447,19 @@ void delete_palette(PaletteHandle palette)
         return;
     --platform.live_palettes;
     delete palette;
+}
+
+void set_clipboard_dib(WindowHandle, const uint8_t* header)
+{
+    int64_t stride = (int64_t{dib_width(header)} + 3) / 4 * 4;
+    size_t size =
+        dib_header_size(header) + 256 * 4 + static_cast<size_t>(stride * dib_height(header));
+    platform.clipboard.assign(header, header + size);
+}
+
+void watch_file(WindowHandle, const std::string& path)
+{
+    platform.watched_file = path;
 }
 
 void drag_accept_files(WindowHandle, bool accept)

@@ -38,6 +38,8 @@ struct RecordingPlatform {
     int32_t menu_bar = 20;
     int32_t scroll_bar = 16;
     bool iconic = false;
+    bool full_screen = false;
+    Rect normal_rect;  // the window's place before full screen
 
     // What the dialogs answer.
     bool open_dialog_chooses = false;
@@ -68,12 +70,15 @@ struct RecordingPlatform {
     int erasing_invalidations = 0;
     bool menu_enabled[3] = {true, true, true};
     std::map<uint16_t, bool> checked;
-    std::vector<std::string> message_boxes;  // "caption|text"
-    std::vector<std::string> open_dialog_filters;
+    std::vector<std::string> message_boxes;        // "caption|text"
+    std::vector<std::string> open_dialog_filters;  // "name|patterns", each choice
+    std::string open_dialog_folder;
     int dialogs_run = 0;
     bool dialog_ended = false;
     intptr_t dialog_result = -1;
     std::vector<BlitCall> blits;
+    std::vector<uint8_t> clipboard;  // the DIB put there last, header to last row
+    std::string watched_file;
     std::vector<PaletteEntry> last_palette;  // the entries of the last palette made
     int live_palettes = 0;
     int palettes_created = 0;
@@ -99,6 +104,10 @@ void paint_whole_client();
 
 // Drops `paths` on the window; true if the program released the drop.
 bool drop_files(const std::vector<std::string>& paths);
+
+// The user minimises the window, or restores it to its former size.
+void minimise_window();
+void restore_window();
 
 // The user resizes the window until its client area is width x height;
 // false if it never gets there.

@@ -1,0 +1,76 @@
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+#include <cstring>
+
+#include "image/dib_header.h"
+#include "platform/qt/qt_window.h"
+
+namespace {
+
+constexpr uint32_t COLOUR_TABLE_BYTES = 256 * 4;
+constexpr uint32_t FILE_HEADER_SIZE = 14;
+
+int64_t row_stride(const uint8_t* header)
+{
+    return (int64_t{dib_width(header)} + 3) / 4 * 4;
+}
+
+void put_u32(QByteArray& bytes, int offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+// The DIB as a BMP file: a file header before the packed DIB as it is.
+QByteArray bmp_file(const uint8_t* header)
+{
+    uint32_t bits_offset = dib_header_size(header) + COLOUR_TABLE_BYTES;
+    auto dib_size = static_cast<uint32_t>(bits_offset + row_stride(header) * dib_height(header));
+    QByteArray file(static_cast<qsizetype>(FILE_HEADER_SIZE + dib_size), '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    put_u32(file, 2, FILE_HEADER_SIZE + dib_size);
+    put_u32(file, 10, FILE_HEADER_SIZE + bits_offset);
+    std::memcpy(file.data() + FILE_HEADER_SIZE, header, dib_size);
+    return file;
+}
+
+// The DIB as an 8-bit indexed image with its colour table, top row first.
+QImage indexed_image(const uint8_t* header)
+{
+    int32_t width = dib_width(header);
+    int32_t height = dib_height(header);
+    uint32_t colours = dib_colours_used(header);
+    colours = colours == 0 || colours > 256 ? 256 : colours;
+    const uint8_t* table = header + dib_header_size(header);
+    const uint8_t* bits = table + COLOUR_TABLE_BYTES;
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> rgb;
+    for (uint32_t i = 0; i < colours; ++i)
+        rgb << qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
+    image.setColorTable(rgb);
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), bits + (height - 1 - y) * row_stride(header),
+                    static_cast<size_t>(width));
+    return image;
+}
+
+}  // namespace
+
+void set_clipboard_dib(WindowHandle, const uint8_t* header)
+{
+    if (dib_bit_count(header) != 8)
+        return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    indexed_image(header).save(&buffer, "PNG");
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png);
+    data->setData(QStringLiteral("image/bmp"), bmp_file(header));
+    QGuiApplication::clipboard()->setMimeData(data);
+}

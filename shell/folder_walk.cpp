@@ -1,0 +1,130 @@
+#include "shell/folder_walk.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr std::array<std::string_view, 4> JPEG_EXTENSIONS = {".jpg", ".jpeg", ".jpe", ".jfif"};
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool ends_without_case(std::string_view name, std::string_view suffix)
+{
+    if (name.size() < suffix.size())
+        return false;
+    std::string_view end = name.substr(name.size() - suffix.size());
+    return std::equal(end.begin(), end.end(), suffix.begin(),
+                      [](char a, char b) { return lower(a) == b; });
+}
+
+// -1, 0 or 1 as a sorts before, with or after b in natural order.
+int natural_compare(std::string_view a, std::string_view b)
+{
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (is_digit(a[i]) && is_digit(b[j])) {
+            // Leading zeros do not count; then the longer run is the larger.
+            size_t start_a = i;
+            size_t start_b = j;
+            while (start_a < a.size() && a[start_a] == '0')
+                ++start_a;
+            while (start_b < b.size() && b[start_b] == '0')
+                ++start_b;
+            size_t end_a = start_a;
+            size_t end_b = start_b;
+            while (end_a < a.size() && is_digit(a[end_a]))
+                ++end_a;
+            while (end_b < b.size() && is_digit(b[end_b]))
+                ++end_b;
+            if (end_a - start_a != end_b - start_b)
+                return end_a - start_a < end_b - start_b ? -1 : 1;
+            int digits =
+                a.substr(start_a, end_a - start_a).compare(b.substr(start_b, end_b - start_b));
+            if (digits != 0)
+                return digits < 0 ? -1 : 1;
+            i = end_a;
+            j = end_b;
+            continue;
+        }
+        char ca = lower(a[i]);
+        char cb = lower(b[j]);
+        if (ca != cb)
+            return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return 0;
+}
+
+}  // namespace
+
+bool has_jpeg_extension(std::string_view name)
+{
+    return std::any_of(JPEG_EXTENSIONS.begin(), JPEG_EXTENSIONS.end(),
+                       [name](std::string_view ext) { return ends_without_case(name, ext); });
+}
+
+bool natural_less(std::string_view a, std::string_view b)
+{
+    int order = natural_compare(a, b);
+    return order != 0 ? order < 0 : a < b;
+}
+
+std::string neighbour_name(std::vector<std::string> names, const std::string& current, bool forward)
+{
+    if (names.empty())
+        return {};
+    std::sort(names.begin(), names.end(), natural_less);
+    auto place = std::lower_bound(names.begin(), names.end(), current, natural_less);
+    size_t index = static_cast<size_t>(place - names.begin());
+    bool present = place != names.end() && *place == current;
+    if (forward) {
+        size_t next = present ? index + 1 : index;
+        return names[next < names.size() ? next : 0];
+    }
+    return names[index > 0 ? index - 1 : names.size() - 1];
+}
+
+std::string folder_of(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string neighbour_file(const std::string& path, bool forward)
+{
+    namespace fs = std::filesystem;
+    std::string folder = folder_of(path);
+    std::string current = path.substr(path.rfind('/') + 1);
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder.empty() ? "." : folder, error), end;
+         !error && entry != end; entry.increment(error)) {
+        std::string name = entry->path().filename().string();
+        std::error_code kind_error;
+        if (name.front() != '.' && has_jpeg_extension(name) && entry->is_regular_file(kind_error))
+            names.push_back(std::move(name));
+    }
+    std::string chosen = neighbour_name(std::move(names), current, forward);
+    if (chosen.empty())
+        return {};
+    if (folder.empty())
+        return chosen;
+    return folder == "/" ? "/" + chosen : folder + "/" + chosen;
+}
