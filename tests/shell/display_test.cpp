@@ -148,6 +148,41 @@ TEST_P(RefitTest, RangesFollowAPictureThatKeepsTheWindowSize)
 
 INSTANTIATE_TEST_SUITE_P(Table, RefitTest, ::testing::ValuesIn(REFIT_CASES), case_name<RefitCase>);
 
+struct ExactFitCase {
+    const char* name;
+    int32_t client_width, client_height;
+};
+
+void PrintTo(const ExactFitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// A 150 x 500 picture, the window left by a taller one with its vertical
+// bar, or by a wider one with its horizontal bar.
+const ExactFitCase EXACT_FIT_CASES[] = {
+    {"after a taller picture", 150, 1000},
+    {"after a wider picture", 900, 500},
+};
+
+class ExactFitTest : public ShellCaseTest<ExactFitCase> {};
+
+TEST_P(ExactFitTest, BarsSettleWhenThePictureFitsButForOneBar)
+{
+    const ExactFitCase& c = GetParam();
+    start_with_picture(c.client_width, c.client_height);
+    scripted_decodes.push_back({.width = 150, .height = 500});
+    command(CMD_REDRAW);
+    ASSERT_FALSE(platform.layout_runaway);
+    EXPECT_EQ(platform.client_width, 150);
+    EXPECT_EQ(platform.client_height, 500);
+    EXPECT_FALSE(platform.bars[SB_VERT].shown);
+    EXPECT_FALSE(platform.bars[SB_HORZ].shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExactFitTest, ::testing::ValuesIn(EXACT_FIT_CASES),
+                         case_name<ExactFitCase>);
+
 TEST_F(DisplayTest, PictureDecodedWhileMinimisedIsFittedOnRestore)
 {
     start_with_picture(300, 2000);

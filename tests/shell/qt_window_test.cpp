@@ -6,13 +6,17 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -22,14 +26,17 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "image/image_buffer.h"
 #include "memory/memory.h"
@@ -67,11 +74,15 @@ int run_viewer(const std::string& file, const std::function<void(MainWindow*)>& 
     return WinMain(file);
 }
 
-// Handles events until `done` holds, or a limit of events passes.
+// Handles events until `done` holds, or five seconds pass.
 bool wait_for(const std::function<bool()>& done)
 {
-    for (int round = 0; round < 2000 && !done(); ++round)
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
     return done();
 }
 
@@ -482,6 +493,253 @@ TEST_F(QtWindowTest, OpenDialogShowsJpegFilesAndWritesNothing)
     QDirIterator written(QString::fromStdString(test_home), QDir::Files | QDir::Hidden,
                          QDirIterator::Subdirectories);
     EXPECT_FALSE(written.hasNext()) << written.next().toStdString();
+}
+
+// Decodes `path` as Redraw does, and waits for the picture.
+void redraw(MainWindow* window)
+{
+    action(window, CMD_REDRAW)->trigger();
+    ASSERT_TRUE(wait_for([] { return !shell.decoding && shell.image_dib != nullptr; }));
+}
+
+void open_now(MainWindow* window, const std::string& path)
+{
+    shell.file_name = path;
+    redraw(window);
+}
+
+TEST_F(QtWindowTest, FirstFitIsTheFitOfEveryLaterRedraw)
+{
+    // Small, and larger than the 800 x 800 offscreen screen.
+    for (auto [width, height] : {std::pair{200, 120}, std::pair{1000, 880}}) {
+        TempFile file(
+            blocky_jpeg(static_cast<uint16_t>(width), static_cast<uint16_t>(height), false));
+        run_viewer(file.path(), [&](MainWindow* window) {
+            QRect first = window->frameGeometry();
+            QSize client = window->client->size();
+            ASSERT_NE(first, window->geometry()) << "the window has a frame";
+            redraw(window);
+            EXPECT_EQ(window->frameGeometry(), first) << width << "x" << height;
+            EXPECT_EQ(window->client->size(), client);
+            QRect area = window->screen()->availableGeometry();
+            EXPECT_TRUE(area.contains(window->frameGeometry())) << width << "x" << height;
+        });
+    }
+}
+
+TEST_F(QtWindowTest, ScrollRangesFollowAPictureOfTheSameWindowSize)
+{
+    TempFile tall(blocky_jpeg(300, 2000, false));
+    TempFile shorter(blocky_jpeg(300, 1000, false));
+    run_viewer(tall.path(), [&](MainWindow* window) {
+        QSize size = window->size();
+        open_now(window, shorter.path());
+        ASSERT_EQ(window->size(), size);
+        int client_height = window->client->height();
+        EXPECT_EQ(shell.scroll_y_max, 1000 - client_height);
+        EXPECT_EQ(window->bars[SB_VERT]->maximum(), 1000 - client_height);
+    });
+}
+
+TEST_F(QtWindowTest, PictureDecodedWhileMinimisedIsFittedOnRestore)
+{
+    // Both at full size on the 800 x 800 screen, the first with a bar.
+    TempFile tall(blocky_jpeg(300, 880, false));
+    TempFile shorter(blocky_jpeg(300, 600, false));
+    run_viewer(tall.path(), [&](MainWindow* window) {
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &end);
+        ASSERT_GT(shell.scroll_y, 0);
+        window->showMinimized();
+        ASSERT_TRUE(wait_for([&] { return window->isMinimized(); }));
+        open_now(window, shorter.path());
+        ASSERT_TRUE(window->isMinimized());
+        window->showNormal();
+        ASSERT_TRUE(wait_for([&] { return !window->isMinimized(); }));
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(window->client->size(), QSize(300, 600));
+        EXPECT_EQ(shell.scroll_y, 0);
+        EXPECT_EQ(shell.scroll_y_max, 0);
+        EXPECT_FALSE(window->bars[SB_VERT]->isVisible());
+        EXPECT_EQ(wrong_pixels(client_pixels(window)), 0);
+    });
+}
+
+void press_key(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(QtWindowTest, FullScreenFillsTheScreenInBlackAndGivesTheWindowBack)
+{
+    TempFile file(blocky_jpeg(200, 120, true));
+    run_viewer(file.path(), [&](MainWindow* window) {
+        QRect before = window->frameGeometry();
+        press_key(window, Qt::Key_F11);
+        ASSERT_TRUE(wait_for([&] { return window->geometry() == window->screen()->geometry(); }));
+        EXPECT_FALSE(window->menu_bar->isVisible());
+        EXPECT_EQ(window->client->geometry(), window->rect());
+        QCoreApplication::processEvents();
+        QImage shown = client_pixels(window);
+        EXPECT_EQ(wrong_pixels(shown.copy(0, 0, 200, 120)), 0);
+        EXPECT_EQ(shown.pixel(200, 0), qRgb(0, 0, 0));
+        EXPECT_EQ(shown.pixel(0, 120), qRgb(0, 0, 0));
+
+        press_key(window, Qt::Key_Escape);
+        ASSERT_TRUE(wait_for([&] { return window->frameGeometry() == before; }));
+        EXPECT_TRUE(window->menu_bar->isVisible());
+        EXPECT_EQ(window->client->size(), QSize(200, 120));
+
+        press_key(window, Qt::Key_F);
+        ASSERT_TRUE(wait_for([&] { return window->isFullScreen(); }));
+        press_key(window, Qt::Key_F);
+        ASSERT_TRUE(wait_for([&] { return window->frameGeometry() == before; }));
+    });
+}
+
+TEST_F(QtWindowTest, CopyPutsThePictureAsShownOnTheClipboard)
+{
+    TempFile file(blocky_jpeg(37, 21, true));
+    run_viewer(file.path(), [&](MainWindow* window) {
+        QApplication::clipboard()->clear();
+        press_key(window, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        QImage png = QImage::fromData(data->data("image/png"), "PNG");
+        ASSERT_EQ(png.size(), QSize(37, 21));
+        EXPECT_EQ(png.format(), QImage::Format_Indexed8);
+        EXPECT_EQ(wrong_pixels(png.convertToFormat(QImage::Format_RGB32)), 0);
+
+        QByteArray bmp = data->data("image/bmp");
+        const uint8_t* header = global_lock(shell.image_dib);
+        QByteArray dib(reinterpret_cast<const char*>(header), 40 + 1024 + 40 * 21);
+        global_unlock(shell.image_dib);
+        ASSERT_EQ(bmp.size(), 14 + dib.size());
+        EXPECT_TRUE(bmp.startsWith("BM"));
+        EXPECT_EQ(bmp.mid(14), dib);
+        QImage read_back = QImage::fromData(bmp, "BMP");
+        EXPECT_EQ(wrong_pixels(read_back.convertToFormat(QImage::Format_RGB32)), 0);
+    });
+}
+
+void mouse(QWidget* client, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, client->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(client, &event);
+}
+
+TEST_F(QtWindowTest, DraggingMovesThePictureUpToItsEdges)
+{
+    TempFile file(blocky_jpeg(1000, 880, false));
+    run_viewer(file.path(), [&](MainWindow* window) {
+        QWidget* client = window->client;
+        mouse(client, QEvent::MouseButtonPress, QPoint(300, 300), Qt::LeftButton);
+        mouse(client, QEvent::MouseMove, QPoint(250, 280), Qt::LeftButton);
+        EXPECT_EQ(shell.scroll_x, 50);
+        EXPECT_EQ(shell.scroll_y, 20);
+        mouse(client, QEvent::MouseMove, QPoint(-2000, -2000), Qt::LeftButton);
+        EXPECT_EQ(shell.scroll_x, shell.scroll_x_max);
+        EXPECT_EQ(shell.scroll_y, shell.scroll_y_max);
+        EXPECT_EQ(window->bars[SB_HORZ]->value(), shell.scroll_x_max);
+        mouse(client, QEvent::MouseButtonRelease, QPoint(-2000, -2000), Qt::NoButton);
+        mouse(client, QEvent::MouseMove, QPoint(0, 0), Qt::NoButton);
+        EXPECT_EQ(shell.scroll_y, shell.scroll_y_max);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(wrong_pixels(client_pixels(window)), 0);
+    });
+}
+
+// Counts the messages the window procedure receives, passing them on.
+int file_changes = 0;
+WindowProc counted_procedure = nullptr;
+
+intptr_t counting_procedure(WindowHandle window, uint32_t message, uintptr_t wparam,
+                            intptr_t lparam)
+{
+    if (message == WM_WATCHED_FILE_CHANGED)
+        ++file_changes;
+    return counted_procedure(window, message, wparam, lparam);
+}
+
+void write_bytes(const std::string& path, const Bytes& bytes, size_t from, size_t to,
+                 QIODevice::OpenMode mode)
+{
+    QFile out(QFile::decodeName(path.c_str()));
+    ASSERT_TRUE(out.open(mode));
+    out.write(reinterpret_cast<const char*>(bytes.data()) + from, static_cast<qint64>(to - from));
+}
+
+TEST_F(QtWindowTest, RewrittenFileIsShownAgainOnce)
+{
+    TempFile file(blocky_jpeg(64, 48, false));
+    Bytes wider = blocky_jpeg(96, 48, false);
+    file_changes = 0;
+    run_viewer(file.path(), [&](MainWindow* window) {
+        counted_procedure = window->window_class.procedure;
+        window->window_class.procedure = counting_procedure;
+        // Written in three steps, as programs save files.
+        write_bytes(file.path(), wider, 0, 0, QIODevice::WriteOnly | QIODevice::Truncate);
+        write_bytes(file.path(), wider, 0, 100, QIODevice::WriteOnly | QIODevice::Truncate);
+        write_bytes(file.path(), wider, 100, wider.size(), QIODevice::Append);
+        ASSERT_TRUE(wait_for([&] { return shell.picture_width == 96; }));
+        EXPECT_EQ(window->client->size(), QSize(96, 48));
+        // Saved again through a new file renamed over it.
+        std::string twin = file.path() + ".new";
+        write_bytes(twin, blocky_jpeg(32, 48, false), 0, blocky_jpeg(32, 48, false).size(),
+                    QIODevice::WriteOnly);
+        ASSERT_EQ(std::rename(twin.c_str(), file.path().c_str()), 0);
+        ASSERT_TRUE(wait_for([&] { return shell.picture_width == 32; }));
+        QElapsedTimer settle;
+        settle.start();
+        wait_for([&] { return settle.elapsed() > 600; });
+    });
+    EXPECT_EQ(file_changes, 2);
+}
+
+TEST_F(QtWindowTest, OpenDialogStartsInThePicturesFolderAndTakesJpegNamesInAnyCase)
+{
+    QTemporaryDir folder;
+    for (const char* name : {"a.JPG", "b.Jpeg", "c.jfif", "d.jpe", "e.png", "f.jpg"}) {
+        QFile made(folder.filePath(name));
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    TempFile file(blocky_jpeg(16, 16, false));
+    std::string start = folder.filePath("f.jpg").toStdString();
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(start)));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(file.path()), QString::fromStdString(start)));
+    QString directory;
+    QStringList filters;
+    QStringList listed;
+    run_viewer(start, [&](MainWindow* window) {
+        handle_modal(window, [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog == nullptr)
+                return false;
+            directory = dialog->directory().absolutePath();
+            filters = dialog->nameFilters();
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            auto* proxy = dialog->findChild<QAbstractItemView*>("listView");
+            if (model == nullptr || proxy == nullptr)
+                return false;
+            QModelIndex root = proxy->rootIndex();
+            if (proxy->model()->rowCount(root) == 0)
+                return false;  // still being read
+            for (int row = 0; row < proxy->model()->rowCount(root); ++row)
+                listed << proxy->model()->index(row, 0, root).data().toString();
+            dialog->reject();
+            return true;
+        });
+        action(window, CMD_OPEN)->trigger();
+        ASSERT_TRUE(wait_for([&] { return !listed.isEmpty(); }));
+    });
+    EXPECT_EQ(directory, folder.path());
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_EQ(filters[1].toStdString(), "All files (*)");
+    listed.sort();
+    EXPECT_EQ(listed.join(' ').toStdString(), "a.JPG b.Jpeg c.jfif d.jpe f.jpg");
 }
 
 }  // namespace

@@ -46,9 +46,15 @@ void layout(bool restored = false)
         layout_again = true;
         return;
     }
+    int rounds = 0;
     do {
         layout_again = false;
         RecordingPlatform& p = platform;
+        // Bars that keep coming and going would never settle.
+        if (++rounds > 16) {
+            p.layout_runaway = true;
+            return;
+        }
         int32_t frame = p.full_screen ? 0 : p.frame;
         int32_t top = p.full_screen ? 0 : p.caption + p.menu_bar;
         int32_t width = p.window_rect.right - p.window_rect.left - 2 * frame -

@@ -64,6 +64,7 @@ struct RecordingPlatform {
     int32_t client_width = 0;
     int32_t client_height = 0;
     std::vector<std::pair<int32_t, int32_t>> sizes_sent;  // WM_SIZE client sizes
+    bool layout_runaway = false;                          // the client size never settled
     ScrollBarState bars[2];
     std::vector<std::pair<int32_t, int32_t>> scrolls;  // (dx, dy) of scroll_window
     int invalidations = 0;
