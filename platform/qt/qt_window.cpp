@@ -252,24 +252,24 @@ int MainWindow::menu_bar_height() const
     return menu_bar->sizeHint().height();
 }
 
+bool MainWindow::frame_known() const
+{
+    return isVisible() && frameGeometry() != geometry();
+}
+
 QMargins MainWindow::frame_margins() const
 {
+    if (!frame_known())
+        return frame_before_show;
     QRect frame = frameGeometry();
     QRect inner = geometry();
-    if (isVisible() && frame != inner)
-        return {inner.left() - frame.left(), inner.top() - frame.top(),
-                frame.right() - inner.right(), frame.bottom() - inner.bottom()};
-    return frame_before_show;
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
 }
 
 QRect MainWindow::outer_rect() const
 {
-    if (isVisible() && frameGeometry() != geometry())
-        return frameGeometry();
-    // Before the window manager has framed the window, its place is the
-    // frame's top-left corner.
-    QMargins margins = frame_before_show;
-    return QRect(pos(), geometry().size().grownBy(margins));
+    return frame_known() ? frameGeometry() : requested_frame;
 }
 
 void MainWindow::watch(const QString& path)

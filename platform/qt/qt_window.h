@@ -75,6 +75,8 @@ public:
     // What the desktop adds around the client widget: the frame the window
     // manager told before the first show, then the one Qt reports.
     QMargins frame_margins() const;
+    // Whether the window is shown and Qt knows the frame around it.
+    bool frame_known() const;
     QRect outer_rect() const;
     void watch(const QString& path);
 
@@ -92,6 +94,7 @@ public:
     bool keep_contents = false;
     bool update_pending = false;
     QMargins frame_before_show;
+    QRect requested_frame;  // the frame's place, until the window manager has framed it
     QFileSystemWatcher* watcher;
     QString watched_path;
     QTimer* watch_settle;  // the writes of one change end before it fires

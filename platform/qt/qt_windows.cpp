@@ -161,9 +161,17 @@ void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32
     QRect area = screen_of(main)->availableGeometry();
     x = std::max(std::min(x, area.left() + area.width() - width), area.left());
     y = std::max(std::min(y, area.top() + area.height() - height), area.top());
-    main->move(x, y);
-    main->resize(std::max(width - margins.left() - margins.right(), 1),
-                 std::max(height - margins.top() - margins.bottom(), 1));
+    int client_width = std::max(width - margins.left() - margins.right(), 1);
+    int client_height = std::max(height - margins.top() - margins.bottom(), 1);
+    if (main->frame_known()) {
+        main->move(x, y);
+        main->resize(client_width, client_height);
+    } else {
+        // Until the window is shown in its frame, Qt is told where the
+        // client goes, and the frame's place is the one asked for.
+        main->requested_frame = QRect(x, y, width, height);
+        main->setGeometry(x + margins.left(), y + margins.top(), client_width, client_height);
+    }
     main->layout_children();
 }
 

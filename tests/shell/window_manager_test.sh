@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The viewer under a real window manager: on a private Xvfb with openbox,
+# the window that the fit at start gives a picture is the one that a later
+# Redraw (F5) gives it, and its frame lies within the screen: for the
+# pictures given and for one too large for the screen, made here.
+#
+#   window_manager_test.sh ORVANE PICTURE.jpg...
+set -euo pipefail
+
+viewer=$1
+shift
+
+work=$(mktemp -d)
+xvfb_pid=
+wm_pid=
+viewer_pid=
+cleanup() {
+  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+screen_width=1024
+screen_height=768
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 number <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$number"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+# openbox is up once it has named itself on the root window.
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+# The frame's place and size: left top width height.
+frame_of() {
+  local window=$1
+  local x y width height extents
+  x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
+  y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
+  width=$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')
+  height=$(xwininfo -id "$window" | awk '/Height:/ { print $2 }')
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
+  read -r left right top bottom <<<"$extents"
+  echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}
+
+# Full size at Auto, and beyond the 976 x 720 that the screen allows.
+convert -size 1100x900 gradient:white-black -quality 80 "$work/large.jpg"
+
+for picture in "$@" "$work/large.jpg"; do
+  "$viewer" "$picture" >"$work/viewer.log" 2>&1 &
+  viewer_pid=$!
+  window=
+  for _ in $(seq 1 100); do
+    window=$(xwininfo -root -tree | awk '/"Orvane 1.1 <.*>.*":/ && !found { print $1; found = 1 }')
+    [ -n "$window" ] && break
+    kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended: $(cat "$work/viewer.log")"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no picture window for $picture"
+  sleep 1
+  first=$(frame_of "$window")
+  title=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/.* = "\(.*\)"$/\1/p')
+
+  xdotool key --window "$window" F5
+  # The title shows the progress, then the picture's title again.
+  for _ in $(seq 1 50); do
+    sleep 0.1
+    now=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/.* = "\(.*\)"$/\1/p')
+    [ "$now" = "$title" ] && break
+  done
+  sleep 1
+  later=$(frame_of "$window")
+  [ "$first" = "$later" ] || fail "$title: window $first at start, $later after Redraw"
+  read -r left top width height <<<"$later"
+  [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ $((left + width)) -le $screen_width ] &&
+    [ $((top + height)) -le $screen_height ] ||
+    fail "$title: frame $later runs off the ${screen_width}x${screen_height} screen"
+  echo "PASS: '$title': frame $later at start and after Redraw"
+  kill "$viewer_pid"
+  wait "$viewer_pid" 2>/dev/null || true
+  viewer_pid=
+done
