@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config clang libclang-rt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev libxcb1-dev
+  qt6-base-dev libgl-dev libxcb1-dev qt6-wayland
   libjpeg-turbo-progs libjpeg62-turbo-dev
   xvfb xauth x11-utils desktop-file-utils imagemagick
+  openbox xdotool weston
 )
 
 missing=()
