@@ -9,6 +9,7 @@
 #include "decoder/error_report.h"
 #include "decoder/input_buffer.h"
 #include "decoder/marker_codes.h"
+#include "decoder/mcu_pipeline.h"
 #include "decoder/segment_parsers.h"
 #include "decoder/separate_scans.h"
 #include "image/image_buffer.h"
@@ -19,6 +20,7 @@ static bool decode_stream(DecoderState& state);
 static bool decode_frame(DecoderState& state);
 static bool dispatch_marker(DecoderState& state, uint8_t code);
 static bool decode_scan(DecoderState& state);
+static bool decode_scan_intervals(DecoderState& state);
 static bool decode_mcu_run(DecoderState& state, uint32_t count);
 static void decode_mcu(DecoderState& state);
 
@@ -143,8 +145,10 @@ static bool decode_frame(DecoderState& state)
     if (!parse_frame_header(state))
         return false;
     state.output.pixel_origin = lock_dib_pixels(state.output.dib_handle, 0, 0);
+    start_pipeline(state);
     bool decoded = decode_frame_segments(state);
     release_scan_store(state);
+    stop_pipeline(state);
     unlock_dib(state.output.dib_handle);
     state.output.pixel_origin = nullptr;
     return decoded;
@@ -190,6 +194,14 @@ static bool decode_scan(DecoderState& state)
 {
     if (!parse_scan_header(state) || !begin_scan(state))
         return false;
+    begin_pipelined_scan(state);
+    bool decoded = decode_scan_intervals(state);
+    end_pipelined_scan(state);
+    return decoded;
+}
+
+static bool decode_scan_intervals(DecoderState& state)
+{
     uint32_t mcu_count = state.scans.mcu_count;
     if (state.restart_interval == 0)
         return decode_mcu_run(state, mcu_count);
@@ -233,6 +245,8 @@ static bool decode_mcu_run(DecoderState& state, uint32_t count)
     reset_predictors(state);
     if (state.scans.separate)
         return decode_separate_run(state, count);
+    if (pipelined_scan(state))
+        return decode_pipelined_run(state, count);
     StoreMcu store = store_routine(state);
     for (uint32_t n = 0; n < count; ++n) {
         decode_mcu(state);

@@ -65,12 +65,23 @@ struct HuffmanTable {
     uint32_t lookup[1 << HUFFMAN_LOOKUP_BITS] = {};
 };
 
+// How the MCUs of a scan are decoded; every way gives the same bytes and
+// leaves the same state.
+enum class McuLoop : uint8_t {
+    AUTOMATIC,  // the pipeline, threaded where the picture gains; PLAIN when ORVANE_REFERENCE=1
+    PLAIN,      // the reference: each MCU decoded, transformed and stored in turn
+    PIPELINED,  // the pipeline with `threads` threads whatever the picture's size
+};
+
+struct McuPipeline;
+
 struct DecoderState {
     // Request; the window and the progress hook are in `output`.
     bool gray_only = false;
     SizeMode size_mode = SIZE_AUTO;
     const char* file_name = "";   // the path being decoded, for messages
     bool stop_requested = false;  // set by request_decode_stop
+    McuLoop mcu_loop = McuLoop::AUTOMATIC;
 
     // Status.
     int16_t error_flag = 0;
@@ -114,6 +125,9 @@ struct DecoderState {
     uint8_t bit_mask = 0;
     bool byte_checked = false;  // the current byte has had its marker check
     int16_t* block_pos = nullptr;
+
+    // The batches (and threads) of the pipelined MCU loop during a frame.
+    McuPipeline* pipeline = nullptr;
 
     // The picture and its output: the MCU buffer, the DIB, the cursor, the
     // progress hook and image_done.

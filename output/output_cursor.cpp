@@ -4,6 +4,14 @@
 
 #include "output/pixel_output.h"
 
+McuExtent mcu_extent(ImageType image_type, SizeMode size_mode)
+{
+    const int32_t shift = size_mode == SIZE_HALF ? 1 : 0;
+    const int32_t width = image_type == IMAGE_422 || image_type == IMAGE_411 ? 16 : 8;
+    const int32_t height = image_type == IMAGE_411 ? 16 : 8;
+    return {width >> shift, height >> shift};
+}
+
 void advance_output_cursor(OutputState& output, int32_t mcu_width, int32_t mcu_height)
 {
     // Steps are taken in 64 bits so that no cursor value can overflow.

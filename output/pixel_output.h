@@ -31,6 +31,13 @@ void store_block(const OutputState& output, uint8_t* pixels, const int16_t* bloc
                  int32_t y);
 void store_block_half(const OutputState& output, uint8_t* pixels, const int16_t* block, int32_t x,
                       int32_t y);
+// The output size in pixels of one MCU of `image_type`, full or half size:
+// the step by which its routine moves the cursor.
+struct McuExtent {
+    int32_t width;
+    int32_t height;
+};
+McuExtent mcu_extent(ImageType image_type, SizeMode size_mode);
 // Ends every MCU output routine: moves the cursor on by one MCU of
 // mcu_width x mcu_height output pixels, calls show_progress after each MCU
 // row but the last and sets image_done after the last.

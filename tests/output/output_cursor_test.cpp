@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "mcu_source.h"
@@ -112,6 +113,33 @@ TEST(OutputCursor, StepsFromExtremeCursorValuesWithoutOverflow)
         EXPECT_EQ(state.out_x, c.next_x) << c.x << ", " << c.y;
         EXPECT_EQ(state.out_y, c.next_y) << c.x << ", " << c.y;
         EXPECT_EQ(state.image_done != 0, c.done) << c.x << ", " << c.y;
+    }
+}
+
+// A picture of 2 x 2 MCUs of the size that mcu_extent gives takes exactly
+// four MCUs of the routine, each pixel in its place, only if that size is
+// the routine's own step.
+TEST(McuExtent, IsTheStepOfEachRoutine)
+{
+    struct Case {
+        const Layout& layout;
+        ImageType image_type;
+        SizeMode size_mode;
+    };
+    const Case cases[] = {
+        {GRAY, IMAGE_GRAY, SIZE_FULL},      {GRAY_HALF, IMAGE_GRAY, SIZE_HALF},
+        {COLOUR_422, IMAGE_422, SIZE_FULL}, {COLOUR_422_HALF, IMAGE_422, SIZE_HALF},
+        {COLOUR_411, IMAGE_411, SIZE_FULL}, {COLOUR_411_HALF, IMAGE_411, SIZE_HALF},
+        {COLOUR_444, IMAGE_444, SIZE_FULL}, {COLOUR_444_HALF, IMAGE_444, SIZE_HALF},
+    };
+    for (const Case& c : cases) {
+        const McuExtent extent = mcu_extent(c.image_type, c.size_mode);
+        const auto width = static_cast<uint16_t>(2 * extent.width);
+        const auto height = static_cast<uint16_t>(2 * extent.height);
+        TestPicture picture(geometry_for(width, height, extent.width, extent.height));
+        EXPECT_EQ(decode_picture(picture, c.layout), 4) << c.layout.name;
+        std::string first;
+        EXPECT_EQ(count_differences(picture, c.layout, first), 0) << c.layout.name << ": " << first;
     }
 }
 

@@ -1,0 +1,303 @@
+// The pipelined MCU loop against the plain one: on every fixture in every
+// display mode, on damaged copies of them and with stop requests, the same
+// DIB bytes or the same failure, the same progress calls and every state
+// field as the plain loop leaves it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decode_helpers.h"
+
+namespace {
+
+struct Mode {
+    const char* name;
+    bool gray_only;
+    SizeMode size_mode;
+};
+
+const Mode MODES[] = {
+    {"full", false, SIZE_FULL},          {"half", false, SIZE_HALF},
+    {"auto", false, SIZE_AUTO},          {"gray only full", true, SIZE_FULL},
+    {"gray only half", true, SIZE_HALF},
+};
+
+// What one decode left: its result, its progress calls and the state, with
+// positions as offsets into the state's own buffers.
+struct Outcome {
+    std::vector<uint8_t> dib;  // empty after a failure
+    std::string error_text;
+    DecodeError error_kind = DecodeError::NONE;
+    int16_t error_flag = 0;
+    bool stop_requested = false;
+    std::vector<std::array<int32_t, 2>> progress;  // (y, height) of each call
+    std::vector<uint64_t> rows_at_progress;        // a digest of the DIB bits at each call
+    std::vector<int64_t> positions;  // input_pos, input_end, block_pos by their buffers
+    std::vector<uint8_t> input_bytes;
+    std::vector<int64_t> fields;  // every other field, widened, in record_state's order
+};
+
+struct Recorder {
+    DecoderState* state = nullptr;
+    Outcome* outcome = nullptr;
+    size_t stop_at_call = SIZE_MAX;  // request a stop from this progress call on
+    bool digest_rows = false;
+};
+
+uint64_t digest(const uint8_t* bytes, size_t size)
+{
+    uint64_t hash = 14695981039346656037u;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211u;
+    return hash;
+}
+
+void record_progress(ProgressWindow window, int32_t y, int32_t height)
+{
+    auto* recorder = static_cast<Recorder*>(window);
+    Outcome& outcome = *recorder->outcome;
+    outcome.progress.push_back({y, height});
+    const OutputState& output = recorder->state->output;
+    if (recorder->digest_rows)
+        outcome.rows_at_progress.push_back(
+            digest(output.pixel_origin, size_t{output.row_stride} * output.out_height));
+    if (outcome.progress.size() > recorder->stop_at_call)
+        request_decode_stop(*recorder->state);
+}
+
+int64_t offset(const void* position, const void* base)
+{
+    if (position == nullptr || base == nullptr)
+        return position == nullptr ? -1 : -2;
+    return static_cast<const uint8_t*>(position) - static_cast<const uint8_t*>(base);
+}
+
+void record_state(const DecoderState& s, Outcome& outcome)
+{
+    const OutputState& o = s.output;
+    outcome.error_text = s.error_text;
+    outcome.error_kind = s.error_kind;
+    outcome.error_flag = s.error_flag;
+    outcome.stop_requested = s.stop_requested;
+    outcome.positions = {offset(s.input_pos, s.input_buffer), offset(s.input_end, s.input_buffer),
+                         offset(s.block_pos, o.mcu_buffer)};
+    if (s.input_buffer != nullptr)
+        outcome.input_bytes.assign(s.input_buffer, s.input_buffer + INPUT_BUFFER_SIZE);
+    outcome.fields = {s.input_eof,
+                      s.width,
+                      s.height,
+                      s.component_count,
+                      s.image_type,
+                      s.block_cols,
+                      s.block_rows,
+                      s.mcu_count,
+                      s.blocks_per_mcu,
+                      s.scan_component_count,
+                      s.restart_interval,
+                      s.bit_mask,
+                      s.byte_checked,
+                      s.size_mode,
+                      s.input_file != nullptr,
+                      s.pipeline != nullptr,
+                      o.gray_output,
+                      o.image_done,
+                      o.dib_handle != nullptr,
+                      o.pixel_origin != nullptr,
+                      o.out_width,
+                      o.out_height,
+                      o.row_stride,
+                      o.grid_width,
+                      o.grid_height,
+                      o.out_x,
+                      o.out_y};
+    for (int16_t predictor : s.dc_predictors)
+        outcome.fields.push_back(predictor);
+    for (const ComponentInfo& c : s.components)
+        outcome.fields.insert(outcome.fields.end(),
+                              {c.id, c.h_samp, c.v_samp, c.quant_table, c.blocks, c.decode});
+    for (const ScanComponent& c : s.scan_components)
+        outcome.fields.insert(outcome.fields.end(),
+                              {c.selector, c.component, c.dc_table, c.ac_table});
+}
+
+// Decodes the file at `path` with `loop` in `state`, whose earlier decodes
+// carry over as they do in the viewer.
+Outcome decode_with(DecoderState& state, McuLoop loop, const std::string& path, const Mode& mode,
+                    size_t stop_at_call = SIZE_MAX)
+{
+    Outcome outcome;
+    Recorder recorder{&state, &outcome, stop_at_call, true};
+    state.mcu_loop = loop;
+    state.output.show_progress = record_progress;
+    state.stop_requested = false;
+    GlobalHandle dib = load_jpeg(state, &recorder, path.c_str(), mode.gray_only, mode.size_mode);
+    if (dib != nullptr) {
+        const uint8_t* bytes = global_lock(dib);
+        outcome.dib.assign(bytes, bytes + global_size(dib));
+        global_unlock(dib);
+        global_free(dib);
+    }
+    record_state(state, outcome);
+    return outcome;
+}
+
+template <class T>
+void note(std::ostringstream& out, const char* name, const T& a, const T& b)
+{
+    if (a != b)
+        out << " " << name;
+}
+
+// The names of the parts in which two outcomes differ; empty when alike.
+std::string differences(const Outcome& a, const Outcome& b)
+{
+    std::ostringstream out;
+    note(out, "dib", a.dib, b.dib);
+    note(out, "error_text", a.error_text, b.error_text);
+    note(out, "error_kind", a.error_kind, b.error_kind);
+    note(out, "error_flag", a.error_flag, b.error_flag);
+    note(out, "stop_requested", a.stop_requested, b.stop_requested);
+    note(out, "progress", a.progress, b.progress);
+    note(out, "rows_at_progress", a.rows_at_progress, b.rows_at_progress);
+    note(out, "positions", a.positions, b.positions);
+    note(out, "input_bytes", a.input_bytes, b.input_bytes);
+    for (size_t i = 0; i < std::min(a.fields.size(), b.fields.size()); ++i)
+        if (a.fields[i] != b.fields[i])
+            out << " field" << i;
+    return out.str();
+}
+
+std::vector<std::filesystem::path> fixtures()
+{
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(ORVANE_FIXTURE_DIR))
+        if (entry.path().extension() == ".jpg")
+            paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// Runs `file` through both loops in `mode`, in fresh states and again in
+// states that decoded something before, and expects the same outcome.
+void expect_same_outcome(const Bytes& file, const Mode& mode, const std::string& what,
+                         size_t stop_at_call = SIZE_MAX)
+{
+    TempFile temp(file);
+    auto plain = fresh_state();
+    auto pipelined = fresh_state();
+    for (int round = 0; round < 2; ++round) {
+        Outcome expected = decode_with(*plain, McuLoop::PLAIN, temp.path(), mode, stop_at_call);
+        Outcome actual =
+            decode_with(*pipelined, McuLoop::PIPELINED, temp.path(), mode, stop_at_call);
+        ASSERT_EQ(differences(expected, actual), "")
+            << what << ", " << mode.name << ", round " << round;
+    }
+}
+
+size_t find_marker(const Bytes& file, uint8_t code, size_t from = 0)
+{
+    for (size_t i = from; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == code)
+            return i;
+    return file.size();
+}
+
+// Damaged copies of a file: cut short, a marker or a stuffed pair's damage in
+// the entropy-coded data, bytes changed, a restart marker out of sequence.
+std::vector<std::pair<std::string, Bytes>> damaged_copies(const Bytes& file)
+{
+    std::vector<std::pair<std::string, Bytes>> copies;
+    size_t sos = find_marker(file, 0xDA);
+    if (sos + 4 >= file.size())
+        return copies;
+    size_t data = sos + 2 + (size_t{file[sos + 2]} << 8 | file[sos + 3]);
+    size_t end = find_marker(file, 0xD9, data);
+    if (data >= end)
+        return copies;
+    for (double fraction : {0.0, 0.3, 0.7, 0.99}) {
+        size_t at = data + static_cast<size_t>((end - data) * fraction);
+        std::string where = " at " + std::to_string(at);
+        copies.emplace_back("cut" + where, Bytes(file.begin(), file.begin() + at));
+        for (uint8_t code : {0xD9, 0xD3, 0xC4, 0x01}) {
+            Bytes marked = file;
+            marked.insert(marked.begin() + at, {0xFF, code});
+            copies.emplace_back("marker " + std::to_string(code) + where, marked);
+        }
+    }
+    std::mt19937 random(1234);
+    for (int n = 0; n < 3; ++n) {
+        Bytes changed = file;
+        for (int k = 0; k < 4; ++k)
+            changed[data + random() % (end - data)] = static_cast<uint8_t>(random() % 255);
+        copies.emplace_back("changed bytes " + std::to_string(n), changed);
+    }
+    size_t stuffed = find_marker(file, 0x00, data);
+    if (stuffed < end) {
+        Bytes unstuffed = file;
+        unstuffed[stuffed + 1] = 0xD0;
+        copies.emplace_back("stuffed pair made RST0", unstuffed);
+    }
+    size_t rst = find_marker(file, 0xD1, data);
+    if (rst < end) {
+        Bytes out_of_sequence = file;
+        out_of_sequence[rst + 1] = 0xD5;
+        copies.emplace_back("RST1 made RST5", out_of_sequence);
+    }
+    return copies;
+}
+
+TEST(McuPipeline, EveryFixtureInEveryModeAsThePlainLoop)
+{
+    for (const auto& path : fixtures()) {
+        Bytes file = read_file_bytes(path.string());
+        for (const Mode& mode : MODES)
+            expect_same_outcome(file, mode, path.filename().string());
+    }
+}
+
+// Each layout, restart intervals of several lengths, separate scans and a
+// picture of many rows.
+const char* const DAMAGED_FIXTURES[] = {
+    "420_227x149.jpg",
+    "422_227x149.jpg",
+    "444_227x149.jpg",
+    "gray_24x901.jpg",
+    "420_1101x41.jpg",
+    "420_100x75_restart1row.jpg",
+    "422_100x75_restart3.jpg",
+    "444_33x17_restart1.jpg",
+    "gray_100x75_restart5.jpg",
+    "scans_420_33x31_each.jpg",
+    "scans_444_33x31_reversed_restart1.jpg",
+};
+
+TEST(McuPipeline, DamagedFilesFailOrDecodeAsInThePlainLoop)
+{
+    for (const char* name : DAMAGED_FIXTURES) {
+        Bytes file = read_file_bytes(std::string(ORVANE_FIXTURE_DIR) + "/" + name);
+        for (const auto& [what, copy] : damaged_copies(file))
+            for (const Mode& mode : MODES)
+                expect_same_outcome(copy, mode, name + std::string(", ") + what);
+    }
+}
+
+TEST(McuPipeline, StopRequestsEndTheDecodeAsInThePlainLoop)
+{
+    for (const char* name : {"420_227x149.jpg", "gray_24x901.jpg", "422_100x75_restart3.jpg",
+                             "444_33x17_restart1.jpg"}) {
+        Bytes file = read_file_bytes(std::string(ORVANE_FIXTURE_DIR) + "/" + name);
+        for (size_t call : {size_t{0}, size_t{1}, size_t{5}})
+            for (const Mode& mode : MODES)
+                expect_same_outcome(
+                    file, mode, name + std::string(", stop at call ") + std::to_string(call), call);
+    }
+}
+
+}  // namespace
