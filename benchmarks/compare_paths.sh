@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Converts every benchmark corpus file and every test fixture in the five
-# modes (full, half, auto, and gray only at full and half size) through the
-# fast paths and through the reference code (ORVANE_REFERENCE=1), and fails
+# Converts every benchmark corpus file and every test fixture, and damaged
+# copies of the fixtures, in the five modes (full, half, auto, and gray only
+# at full and half size) through the fast paths and through the reference code (ORVANE_REFERENCE=1), and fails
 # unless both give the same bytes, the same messages and the same status.
 #   benchmarks/compare_paths.sh [BUILD_DIR] [FILE...]
 # The corpus is ../shared/bench-corpus, or the folder ORVANE_BENCH_CORPUS names.
@@ -11,15 +11,24 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 shift || true
 convert=$build/tools/orvane-convert
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
 if [ $# -eq 0 ]; then
   shopt -s nullglob
   corpus=${ORVANE_BENCH_CORPUS:-../shared/bench-corpus}
-  set -- "$corpus"/*.jpg tests/fixtures/*.jpg tests/fixtures/fuzz/*
+  # Damaged copies of the fixtures: cut in the middle, and one byte in the
+  # entropy-coded data made 0xFF.
+  for fixture in tests/fixtures/*.jpg; do
+    name=$(basename "$fixture" .jpg)
+    size=$(stat -c %s "$fixture")
+    head -c $((size / 2)) "$fixture" >"$work/$name.cut.jpg"
+    cp "$fixture" "$work/$name.changed.jpg"
+    printf '\xff' | dd of="$work/$name.changed.jpg" bs=1 seek=$((size * 2 / 3)) conv=notrunc status=none
+  done
+  set -- "$corpus"/*.jpg tests/fixtures/*.jpg tests/fixtures/fuzz/* "$work"/*.cut.jpg "$work"/*.changed.jpg
   [ -e "$corpus" ] || echo "compare_paths: no corpus at $corpus, fixtures only" >&2
 fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 run() {
   local out=$1

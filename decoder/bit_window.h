@@ -16,12 +16,14 @@
 struct BitWindow {
     uint64_t bits;        // first bit highest; below `count` zeros or the bits of *next
     int count;            // bits held, 0 to 63
+    int start;            // where the window began, counted as window_start counts
     const uint8_t* next;  // the first byte not yet in the window
 };
 
-// The window's first bit, counted from the first bit of the reader's current
-// byte.
-inline int64_t window_start(const DecoderState& state)
+// The reader's next bit as the window sees it, counted from the first bit of
+// the reader's current byte: after the bits already taken from a checked
+// current byte, else at the byte's start.
+inline int window_start(const DecoderState& state)
 {
     if (state.input_pos == state.input_end || !state.byte_checked)
         return 0;
@@ -35,16 +37,28 @@ inline BitWindow open_window(const DecoderState& state)
 {
     const uint8_t* pos = state.input_pos;
     if (pos == state.input_end || !state.byte_checked)
-        return {0, 0, pos};
+        return {0, 0, 0, pos};
     int left = std::bit_width(state.bit_mask);
     uint64_t bits = uint64_t{static_cast<uint8_t>(*pos & ((1u << left) - 1))} << 56 << (8 - left);
-    return {bits, left, pos + 1};
+    return {bits, left, 8 - left, pos + 1};
 }
 
-// The first bit not yet taken, counted as window_start counts.
-inline int64_t window_position(const DecoderState& state, const BitWindow& window)
+// The bits taken from the window since it was opened.
+inline int64_t bits_taken(const DecoderState& state, const BitWindow& window)
 {
-    return (window.next - state.input_pos) * 8 - window.count;
+    return (window.next - state.input_pos) * 8 - window.count - window.start;
+}
+
+// Moves the reader over `taken` bits from `start` (window_start), onto the
+// byte that held the last of them, as reading them one by one would.
+inline void move_reader(DecoderState& state, int64_t taken, int start)
+{
+    if (taken == 0)
+        return;
+    int64_t last = start + taken - 1;
+    state.input_pos += last >> 3;
+    state.bit_mask = static_cast<uint8_t>(0x80 >> ((last & 7) + 1));
+    state.byte_checked = true;
 }
 
 // Eight bytes at once, first byte highest.
@@ -99,7 +113,3 @@ inline void take(BitWindow& window, int n)
     window.bits <<= n;
     window.count -= n;
 }
-
-// Moves the reader to `position` (window_position), onto the byte that held
-// the last bit taken, as reading the bits one by one would.
-void move_reader(DecoderState& state, int64_t position);

@@ -9,48 +9,52 @@
 #include "decoder/huffman_lookup.h"
 #include "decoder/zigzag.h"
 
-void move_reader(DecoderState& state, int64_t position)
-{
-    int64_t start = window_start(state);
-    if (position == start)
-        return;
-    int64_t last = position - 1;
-    state.input_pos += last >> 3;
-    state.bit_mask = static_cast<uint8_t>(0x80 >> ((last & 7) + 1));
-    state.byte_checked = true;
-}
-
 namespace {
 
 // What a block holds once decoded, by the component and the output size.
 enum class BlockKind {
-    FULL,          // dequantised for the 8x8 transform
+    FULL,          // dequantised for the 8x8 transform, each value as it is stored
     HALF,          // the top-left 4x4 dequantised and shifted for the reduced transform
     COEFFICIENTS,  // a component not shown: quantised coefficients only
 };
 
 template <BlockKind KIND>
-[[gnu::always_inline]] inline int16_t stored_value(int16_t value, uint16_t q, int position)
+[[gnu::always_inline]] inline int16_t stored_value(int16_t value, uint16_t q)
 {
-    if constexpr (KIND == BlockKind::COEFFICIENTS)
-        return value;
-    int16_t product = static_cast<int16_t>(value * static_cast<int16_t>(q));
     if constexpr (KIND == BlockKind::FULL)
-        return product;
-    bool top_left = (position & 0x24) == 0;  // row and column below 4
-    return top_left ? static_cast<int16_t>(product >> 3) : value;
+        return static_cast<int16_t>(value * static_cast<int16_t>(q));
+    return value;
+}
+
+// At half size only the top-left 4x4 is dequantised, once the block is
+// decoded (per coefficient, the choice would cost more), a row of four
+// values at a time in the compiler's vectors: the product wraps as unsigned
+// 16-bit values, and the shift is arithmetic on the same bits taken signed.
+void dequantise_top_left(int16_t* block, const uint16_t* q)
+{
+    using FourWords = uint16_t __attribute__((vector_size(8)));
+    using FourValues = int16_t __attribute__((vector_size(8)));
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r) {
+        FourWords values;
+        FourWords steps;
+        std::memcpy(&values, block + 8 * r, sizeof values);
+        std::memcpy(&steps, q + 8 * r, sizeof steps);
+        FourValues shifted = reinterpret_cast<FourValues>(values * steps) >> 3;
+        std::memcpy(block + 8 * r, &shifted, sizeof shifted);
+    }
 }
 
 [[gnu::noinline]] uint8_t decode_huffman_at(DecoderState& state, const HuffmanTable& table,
-                                            int64_t position)
+                                            int64_t taken)
 {
-    move_reader(state, position);
+    move_reader(state, taken, window_start(state));
     return decode_huffman(state, table);
 }
 
-[[gnu::noinline]] uint16_t receive_bits_at(DecoderState& state, uint8_t count, int64_t position)
+[[gnu::noinline]] uint16_t receive_bits_at(DecoderState& state, uint8_t count, int64_t taken)
 {
-    move_reader(state, position);
+    move_reader(state, taken, window_start(state));
     return receive_bits(state, count);
 }
 
@@ -77,7 +81,7 @@ template <BlockKind KIND>
         take(window, 16);
         return 0;
     }
-    uint8_t symbol = decode_huffman_at(state, table, window_position(state, window));
+    uint8_t symbol = decode_huffman_at(state, table, bits_taken(state, window));
     window = open_window(state);
     refill(window, state.input_end);
     return symbol;
@@ -93,7 +97,7 @@ template <BlockKind KIND>
         take(window, count);
         return value;
     }
-    uint16_t value = receive_bits_at(state, count, window_position(state, window));
+    uint16_t value = receive_bits_at(state, count, bits_taken(state, window));
     window = open_window(state);
     refill(window, state.input_end);
     return value;
@@ -106,7 +110,8 @@ bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
     state.block_pos += BLOCK_VALUES;
     const ScanComponent& scan = state.scan_components[scan_index];
     const uint16_t* q = state.quant_tables[state.components[component].quant_table].values;
-    std::memset(block, 0, BLOCK_VALUES * sizeof *block);
+    const int16_t no_coefficients[BLOCK_VALUES] = {};
+    std::memcpy(block, no_coefficients, sizeof no_coefficients);
 
     BitWindow window = open_window(state);
     refill(window, state.input_end);
@@ -162,17 +167,17 @@ bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
         // Position 63 is the last; a run past it ends the damaged block.
         if (position >= 63) [[unlikely]] {
             if (position == 63) {
-                block[63] = stored_value<KIND>(value, q[63], 63);
+                block[63] = stored_value<KIND>(value, q[63]);
                 any_ac = true;
             }
             break;
         }
         int natural = zigzag_order[position];
-        block[natural] = stored_value<KIND>(value, q[natural], natural);
+        block[natural] = stored_value<KIND>(value, q[natural]);
         any_ac = true;
         k = position + 1;
     }
-    move_reader(state, window_position(state, window));
+    move_reader(state, bits_taken(state, window), window.start);
 
     if constexpr (KIND == BlockKind::COEFFICIENTS) {
         block[0] = dc;
@@ -189,9 +194,11 @@ bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
             block[i] = flat;
         return false;
     }
-    block[0] = flat;
-    if (any_ac)
+    if (any_ac) {
+        block[0] = dc;
+        dequantise_top_left(block, q);
         return true;
+    }
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             block[8 * r + c] = flat;
