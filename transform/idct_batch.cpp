@@ -19,37 +19,46 @@ Selection& selection()
     return selected;
 }
 
-using Reference = void (*)(int16_t*);
-using Kernel = void (*TransformKernels::*)(int16_t* const*, size_t);
+// One transform: the reference routine, the kernels' routine and the fewest
+// blocks worth a kernel call.
+struct Transform {
+    void (*reference)(int16_t*);
+    void (*TransformKernels::*kernel)(int16_t* const*, size_t);
+    size_t TransformKernels::*fewest;
+};
+
+constexpr Transform full_transform = {idct_8x8, &TransformKernels::idct_8x8,
+                                      &TransformKernels::fewest_8x8};
+constexpr Transform reduced_transform = {idct_4x4_reduced, &TransformKernels::idct_4x4_reduced,
+                                         &TransformKernels::fewest_4x4_reduced};
 
 // Full batches through the kernel; a short run at the end through the kernel
-// with idle lanes, but a single block through the reference transform, which
-// is cheaper for one.
-void run_listed(int16_t* const* blocks, size_t count, Reference reference, Kernel kernel)
+// with idle lanes when that is cheaper than the reference on each block.
+void run_listed(int16_t* const* blocks, size_t count, const Transform& transform)
 {
     const TransformKernels* kernels = selection().kernels;
     if (kernels != nullptr) {
         for (; count >= kernels->lanes; count -= kernels->lanes) {
-            (kernels->*kernel)(blocks, kernels->lanes);
+            (kernels->*transform.kernel)(blocks, kernels->lanes);
             blocks += kernels->lanes;
         }
-        if (count > 1) {
-            (kernels->*kernel)(blocks, count);
+        if (count > 0 && count >= kernels->*transform.fewest) {
+            (kernels->*transform.kernel)(blocks, count);
             return;
         }
     }
     for (; count > 0; --count, ++blocks)
-        reference(*blocks);
+        transform.reference(*blocks);
 }
 
-void run_consecutive(int16_t* blocks, size_t count, Reference reference, Kernel kernel)
+void run_consecutive(int16_t* blocks, size_t count, const Transform& transform)
 {
     int16_t* listed[MAX_KERNEL_LANES];
     while (count > 0) {
         const size_t part = count < MAX_KERNEL_LANES ? count : MAX_KERNEL_LANES;
         for (size_t i = 0; i < part; ++i)
             listed[i] = blocks + block_values * i;
-        run_listed(listed, part, reference, kernel);
+        run_listed(listed, part, transform);
         blocks += block_values * part;
         count -= part;
     }
@@ -80,22 +89,22 @@ const TransformKernels* transform_kernels(CodePath path)
 
 void idct_8x8_batch(int16_t* blocks, size_t count)
 {
-    run_consecutive(blocks, count, idct_8x8, &TransformKernels::idct_8x8);
+    run_consecutive(blocks, count, full_transform);
 }
 
 void idct_4x4_reduced_batch(int16_t* blocks, size_t count)
 {
-    run_consecutive(blocks, count, idct_4x4_reduced, &TransformKernels::idct_4x4_reduced);
+    run_consecutive(blocks, count, reduced_transform);
 }
 
 void idct_8x8_listed(int16_t* const* blocks, size_t count)
 {
-    run_listed(blocks, count, idct_8x8, &TransformKernels::idct_8x8);
+    run_listed(blocks, count, full_transform);
 }
 
 void idct_4x4_reduced_listed(int16_t* const* blocks, size_t count)
 {
-    run_listed(blocks, count, idct_4x4_reduced, &TransformKernels::idct_4x4_reduced);
+    run_listed(blocks, count, reduced_transform);
 }
 
 CodePath transform_path()

@@ -15,6 +15,11 @@ struct TransformKernels {
     size_t lanes;
     void (*idct_8x8)(int16_t* const* blocks, size_t count);
     void (*idct_4x4_reduced)(int16_t* const* blocks, size_t count);
+    // The fewest blocks for which a kernel call takes fewer instructions than
+    // the reference transform of each: a call costs as much for one block
+    // as for `lanes`.
+    size_t fewest_8x8;
+    size_t fewest_4x4_reduced;
     // table_multiply(pair, v) for every value, by the kernels' closed form;
     // `count` is a multiple of `lanes`. The proof of the closed form.
     void (*multiply)(int pair, int16_t* values, size_t count);
