@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The viewer as a native Wayland client: starts it on a picture under
+# weston's headless backend, with no X server to fall back on, and checks in
+# the protocol log that its window gets the picture's title and a first
+# frame.
+#
+#   wayland_smoke_test.sh ORVANE PICTURE.jpg EXPECTED_TITLE
+set -euo pipefail
+
+viewer=$1
+picture=$2
+expected_title=$3
+
+work=$(mktemp -d)
+weston_pid=
+viewer_pid=
+cleanup() {
+  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
+  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+unset DISPLAY QT_QPA_PLATFORM
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_SESSION_TYPE=wayland
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+socket=orvane-test
+weston --backend=headless-backend.so --socket="$socket" --width=1024 --height=768 \
+  --idle-time=0 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 1 100); do
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+  kill -0 "$weston_pid" 2>/dev/null || fail "weston ended: $(tail -5 "$work/weston.log")"
+  sleep 0.1
+done
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start: $(tail -5 "$work/weston.log")"
+export WAYLAND_DISPLAY=$socket
+
+WAYLAND_DEBUG=client "$viewer" "$picture" >"$work/viewer.log" 2>&1 &
+viewer_pid=$!
+
+titled=
+for _ in $(seq 1 100); do
+  if grep -qF "xdg_toplevel@" "$work/viewer.log" &&
+    grep -F '.set_title("' "$work/viewer.log" | tail -1 | grep -qF "(\"$expected_title\")"; then
+    titled=yes
+    # The first frame: a buffer attached to the surface after the title.
+    sed -n "/set_title(\"$expected_title\")/,\$p" "$work/viewer.log" | grep -q 'wl_surface@.*\.attach(wl_buffer' &&
+      break
+  fi
+  kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended: $(grep -v '^\[' "$work/viewer.log" | tail -5)"
+  sleep 0.1
+done
+[ -n "$titled" ] || fail "no xdg_toplevel titled '$expected_title'; titles: $(grep -o 'set_title(.*)' "$work/viewer.log" || true)"
+sed -n "/set_title(\"$expected_title\")/,\$p" "$work/viewer.log" | grep -q 'wl_surface@.*\.attach(wl_buffer' ||
+  fail "the window titled '$expected_title' drew nothing"
+echo "PASS: a native Wayland window titled '$expected_title' with its first frame"
