@@ -1,15 +1,19 @@
 // Cost of the MCU output routines: one whole 1024 x 768 output picture per
-// iteration, each MCU copied into the MCU buffer, converted and stored as
-// the decoder hands it over, with samples a little beyond -128..127.
+// iteration, each MCU copied into the MCU buffer (only the blocks that the
+// routine reads), converted and stored as the decoder hands it over, with
+// samples a little beyond -128..127; on every path the processor offers.
+// Items are output pixels.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "image/colour_tables.h"
 #include "image/image_buffer.h"
+#include "output/output_path.h"
 #include "output/pixel_output.h"
 
 namespace {
@@ -28,15 +32,31 @@ std::vector<int16_t> sample_mcus()
     return mcus;
 }
 
-// range(0): 1 for gray output of a colour layout.
-template <StoreMcu store, int MCU_WIDTH, int MCU_HEIGHT>
-void store_picture(benchmark::State& state)
+struct Routine {
+    const char* name;
+    StoreMcu store;
+    int mcu_width;
+    int mcu_height;
+    int luma_blocks;
+    bool colour;
+};
+
+const Routine ROUTINES[] = {
+    {"gray", store_mcu_gray, 8, 8, 1, false}, {"gray_half", store_mcu_gray_half, 4, 4, 1, false},
+    {"444", store_mcu_444, 8, 8, 1, true},    {"444_half", store_mcu_444_half, 4, 4, 1, true},
+    {"422", store_mcu_422, 16, 8, 2, true},   {"422_half", store_mcu_422_half, 8, 4, 2, true},
+    {"411", store_mcu_411, 16, 16, 4, true},  {"411_half", store_mcu_411_half, 8, 8, 4, true},
+};
+
+void store_picture(benchmark::State& state, CodePath path, Routine routine, bool gray_output)
 {
     const std::vector<int16_t> samples = sample_mcus();
     std::vector<uint8_t> pixels(size_t{WIDTH} * HEIGHT);
     std::vector<int16_t> mcu(MCU_VALUES);
+    const size_t copied = sizeof(int16_t) * BLOCK_VALUES *
+                          (routine.luma_blocks + (routine.colour && !gray_output ? 2 : 0));
     OutputState output;
-    output.gray_output = state.range(0) != 0;
+    output.gray_output = gray_output;
     output.out_width = WIDTH;
     output.out_height = HEIGHT;
     output.row_stride = dib_row_stride(WIDTH);
@@ -45,28 +65,43 @@ void store_picture(benchmark::State& state)
     output.pixel_origin = pixels.data();
     output.mcu_buffer = mcu.data();
     fill_colour_index_table(output.colour_index_table);
+    output.standard_colour_index = true;
+    select_output_path(path);
     for (auto _ : state) {
         output.out_x = 0;
-        output.out_y = HEIGHT - MCU_HEIGHT;
+        output.out_y = HEIGHT - routine.mcu_height;
         output.image_done = false;
         for (int n = 0; !output.image_done; n = (n + 1) % SAMPLE_MCUS) {
-            std::memcpy(mcu.data(), samples.data() + n * MCU_VALUES, sizeof(int16_t) * MCU_VALUES);
-            store(output);
+            std::memcpy(mcu.data(), samples.data() + n * MCU_VALUES, copied);
+            routine.store(output);
         }
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * WIDTH * HEIGHT);
 }
 
-}  // namespace
+// Names: routine, /gray for gray output of a colour layout, /path.
+int register_output_benchmarks()
+{
+    for (const Routine& routine : ROUTINES) {
+        for (bool gray_output : {false, true}) {
+            if (gray_output && !routine.colour)
+                continue;
+            for (CodePath path : {CodePath::reference, CodePath::sse2, CodePath::avx2}) {
+                if (!code_path_available(path))
+                    continue;
+                const std::string name = std::string(routine.name) +
+                                         (gray_output ? "/gray/" : "/") + code_path_name(path);
+                benchmark::RegisterBenchmark(name.c_str(), store_picture, path, routine,
+                                             gray_output);
+            }
+        }
+    }
+    return 0;
+}
 
-BENCHMARK(store_picture<store_mcu_gray, 8, 8>)->Name("gray")->Arg(1);
-BENCHMARK(store_picture<store_mcu_gray_half, 4, 4>)->Name("gray_half")->Arg(1);
-BENCHMARK(store_picture<store_mcu_444, 8, 8>)->Name("444")->Arg(0)->Arg(1);
-BENCHMARK(store_picture<store_mcu_444_half, 4, 4>)->Name("444_half")->Arg(0)->Arg(1);
-BENCHMARK(store_picture<store_mcu_422, 16, 8>)->Name("422")->Arg(0)->Arg(1);
-BENCHMARK(store_picture<store_mcu_422_half, 8, 4>)->Name("422_half")->Arg(0)->Arg(1);
-BENCHMARK(store_picture<store_mcu_411, 16, 16>)->Name("411")->Arg(0)->Arg(1);
-BENCHMARK(store_picture<store_mcu_411_half, 8, 8>)->Name("411_half")->Arg(0)->Arg(1);
+const int output_benchmarks = register_output_benchmarks();
+
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -13,10 +13,15 @@
 #include "output/dither_tables.h"
 #include "output/output_state.h"
 
-// The chroma contributions of one chroma sample to red, green and blue, in
-// 1/64 units: the JFIF coefficients times 64, 90 for 1.402, 46 for 0.71414
-// and 113 for 1.772. For 0.34414 (22.03 times 64) the weight is 21: the
-// output's colours are defined with that value.
+// The chroma weights in 1/64 units: the JFIF coefficients times 64, 90 for
+// 1.402, 46 for 0.71414 and 113 for 1.772. For 0.34414 (22.03 times 64) the
+// weight is 21: the output's colours are defined with that value.
+constexpr int16_t CR_TO_RED = 90;
+constexpr int16_t CB_TO_GREEN = -21;
+constexpr int16_t CR_TO_GREEN = -46;
+constexpr int16_t CB_TO_BLUE = 113;
+
+// The chroma contributions of one chroma sample to red, green and blue.
 struct ChromaTerms {
     int32_t red;
     int32_t green;
@@ -25,7 +30,7 @@ struct ChromaTerms {
 
 inline ChromaTerms chroma_terms(int16_t cb, int16_t cr)
 {
-    return {90 * cr, -21 * cb - 46 * cr, 113 * cb};
+    return {CR_TO_RED * cr, CB_TO_GREEN * cb + CR_TO_GREEN * cr, CB_TO_BLUE * cb};
 }
 
 // The luma in 1/64 units with the level shift applied: (Y + 128) * 64.

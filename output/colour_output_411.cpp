@@ -9,6 +9,13 @@ namespace {
 struct Layout411 {
     static constexpr int COLUMNS = 2;
     static constexpr int ROWS = 2;
+    static constexpr bool COLOUR = true;
+
+    template <int SIZE>
+    static constexpr ColourKernel OutputKernels::*kernel()
+    {
+        return SIZE == 8 ? &OutputKernels::colour_411 : &OutputKernels::colour_411_half;
+    }
 
     // Converts a luma block pair of SIZE x SIZE samples, from chroma row
     // first_chroma_row on (0 for the upper pair, SIZE / 2 for the lower).

@@ -8,6 +8,13 @@ namespace {
 struct Layout422 {
     static constexpr int COLUMNS = 2;
     static constexpr int ROWS = 1;
+    static constexpr bool COLOUR = true;
+
+    template <int SIZE>
+    static constexpr ColourKernel OutputKernels::*kernel()
+    {
+        return SIZE == 8 ? &OutputKernels::colour_422 : &OutputKernels::colour_422_half;
+    }
 
     // MCU column X lies in block X / SIZE, and its dither cell is (r, X):
     // one cell per pixel of the MCU.

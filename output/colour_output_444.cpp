@@ -8,6 +8,13 @@ namespace {
 struct Layout444 {
     static constexpr int COLUMNS = 1;
     static constexpr int ROWS = 1;
+    static constexpr bool COLOUR = true;
+
+    template <int SIZE>
+    static constexpr ColourKernel OutputKernels::*kernel()
+    {
+        return SIZE == 8 ? &OutputKernels::colour_444 : &OutputKernels::colour_444_half;
+    }
 
     // One dither cell per pixel of the MCU.
     template <int SIZE>

@@ -6,6 +6,7 @@ namespace {
 struct GrayLayout {
     static constexpr int COLUMNS = 1;
     static constexpr int ROWS = 1;
+    static constexpr bool COLOUR = false;
 
     template <int SIZE>
     static void convert(const OutputState&, int16_t* mcu)

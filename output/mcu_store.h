@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "output/output_kernels.h"
 #include "output/pixel_output.h"
 
 // Writes the SIZE x SIZE corner of a block: block row r to DIB row
@@ -71,11 +72,75 @@ inline bool mcu_visible(const OutputState& output, int32_t x, int32_t y, int32_t
     return x < output.out_width && y < output.out_height && x > -width && y > -height;
 }
 
+// Whether an MCU of width x height output pixels at (x, y) lies wholly
+// inside the picture.
+inline bool mcu_inside(const OutputState& output, int32_t x, int32_t y, int32_t width,
+                       int32_t height)
+{
+    return x >= 0 && y >= 0 && int64_t{x} + width <= output.out_width &&
+           int64_t{y} + height <= output.out_height;
+}
+
 // An MCU of Layout::COLUMNS x Layout::ROWS luma blocks (the first blocks of
 // the MCU, left to right, then top to bottom) of SIZE x SIZE samples: 8 at
 // full size, 4 at half size. Layout::convert<SIZE>(output, mcu) turns the
 // luma blocks into colour indices; with gray_output set they are converted
-// to gray instead and the chroma blocks are never read.
+// to gray instead and the chroma blocks are never read. Layout::COLOUR tells
+// a colour layout, whose vector kernel is Layout::kernel<SIZE>().
+template <class Layout, int SIZE>
+void store_mcu_reference(OutputState& output, int32_t x, int32_t y)
+{
+    int16_t* mcu = output.mcu_buffer;
+    if (output.gray_output) {
+        for (int b = 0; b < Layout::COLUMNS * Layout::ROWS; ++b) {
+            convert_gray_square<SIZE>(mcu + b * BLOCK_VALUES);
+        }
+    } else {
+        Layout::template convert<SIZE>(output, mcu);
+    }
+    // Block row 0 is the top one: the highest DIB rows, as DIB rows count
+    // upwards.
+    for (int row = 0; row < Layout::ROWS; ++row) {
+        for (int column = 0; column < Layout::COLUMNS; ++column) {
+            store_square<SIZE>(output, output.pixel_origin,
+                               mcu + (Layout::COLUMNS * row + column) * BLOCK_VALUES,
+                               x + SIZE * column, y + SIZE * (Layout::ROWS - 1 - row));
+        }
+    }
+}
+
+// The same through the selected vector kernels, for an MCU wholly inside the
+// picture whose samples they take; false, with nothing written, for any
+// other.
+template <class Layout, int SIZE>
+bool store_mcu_by_kernel(const OutputState& output, int32_t x, int32_t y)
+{
+    constexpr int32_t width = Layout::COLUMNS * SIZE;
+    constexpr int32_t height = Layout::ROWS * SIZE;
+    const OutputKernels* kernels = selected_output_kernels();
+    if (kernels == nullptr || !mcu_inside(output, x, y, width, height))
+        return false;
+    const size_t stride = output.row_stride;
+    uint8_t* top =
+        output.pixel_origin + static_cast<size_t>(y + height - 1) * stride + static_cast<size_t>(x);
+    int16_t* mcu = output.mcu_buffer;
+    if (output.gray_output || !Layout::COLOUR) {
+        const GrayKernel gray = SIZE == 8 ? kernels->gray : kernels->gray_half;
+        for (int row = 0; row < Layout::ROWS; ++row) {
+            for (int column = 0; column < Layout::COLUMNS; ++column) {
+                gray(mcu + (Layout::COLUMNS * row + column) * BLOCK_VALUES,
+                     top - static_cast<size_t>(SIZE * row) * stride + SIZE * column, stride);
+            }
+        }
+        return true;
+    }
+    if constexpr (Layout::COLOUR) {
+        if (output.standard_colour_index)
+            return (kernels->*Layout::template kernel<SIZE>())(mcu, top, stride);
+    }
+    return false;
+}
+
 template <class Layout, int SIZE>
 void store_mcu(OutputState& output)
 {
@@ -83,24 +148,8 @@ void store_mcu(OutputState& output)
     constexpr int32_t height = Layout::ROWS * SIZE;
     const int32_t x = output.out_x;
     const int32_t y = output.out_y;
-    if (mcu_visible(output, x, y, width, height)) {
-        int16_t* mcu = output.mcu_buffer;
-        if (output.gray_output) {
-            for (int b = 0; b < Layout::COLUMNS * Layout::ROWS; ++b) {
-                convert_gray_square<SIZE>(mcu + b * BLOCK_VALUES);
-            }
-        } else {
-            Layout::template convert<SIZE>(output, mcu);
-        }
-        // Block row 0 is the top one: the highest DIB rows, as DIB rows count
-        // upwards.
-        for (int row = 0; row < Layout::ROWS; ++row) {
-            for (int column = 0; column < Layout::COLUMNS; ++column) {
-                store_square<SIZE>(output, output.pixel_origin,
-                                   mcu + (Layout::COLUMNS * row + column) * BLOCK_VALUES,
-                                   x + SIZE * column, y + SIZE * (Layout::ROWS - 1 - row));
-            }
-        }
-    }
+    if (mcu_visible(output, x, y, width, height) &&
+        !store_mcu_by_kernel<Layout, SIZE>(output, x, y))
+        store_mcu_reference<Layout, SIZE>(output, x, y);
     advance_output_cursor(output, width, height);
 }

@@ -55,4 +55,7 @@ struct OutputState {
     int32_t out_x = 0;
     int32_t out_y = 0;
     uint16_t colour_index_table[COLOUR_INDEX_TABLE_SIZE] = {};
+    // colour_index_table holds the standard table (fill_colour_index_table),
+    // so that the vector kernels may compute its entries instead.
+    bool standard_colour_index = false;
 };

@@ -60,6 +60,7 @@ bool setup_image(OutputState& output, const FrameLayout& frame, SizeMode& size_m
     } else {
         write_colour_cube(colour_table);
         fill_colour_index_table(output.colour_index_table);
+        output.standard_colour_index = true;
     }
     global_unlock(output.dib_handle);
     return true;

@@ -194,6 +194,8 @@ TEST_F(SetupImage, ColourPictureGetsTheCubeAndTheIndexTable)
     EXPECT_EQ(state.colour_index_table[COLOUR_INDEX_BLUE_PART + 255], 4);
     EXPECT_EQ(state.colour_index_table[COLOUR_INDEX_GREEN_PART + 255], 35);
     EXPECT_EQ(state.colour_index_table[COLOUR_INDEX_RED_PART + 255], 200);
+    // So that the vector kernels may compute the table's entries.
+    EXPECT_TRUE(state.standard_colour_index);
 }
 
 TEST_F(SetupImage, GrayOutputGetsTheRampAndKeepsTheIndexTable)

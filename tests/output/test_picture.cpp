@@ -15,6 +15,7 @@ void fill_colour_index_table(OutputState& state)
         table[COLOUR_INDEX_GREEN_PART + v] = static_cast<uint16_t>(5 * (v / 32));
         table[COLOUR_INDEX_RED_PART + v] = static_cast<uint16_t>(40 * (3 * v / 128));
     }
+    state.standard_colour_index = true;
 }
 
 TestPicture::TestPicture(const OutputGeometry& geometry)
