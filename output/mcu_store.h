@@ -1,6 +1,7 @@
 // The one skeleton of the eight MCU output routines: a layout converts its
 // luma blocks in place, the skeleton stores them at the cursor and moves the
-// cursor on. Included by the layouts' files only.
+// cursor on. MCUs wholly inside the picture go through the vector kernels
+// where the selected path has them. Included by the layouts' files only.
 #pragma once
 
 #include <algorithm>
