@@ -2,8 +2,10 @@
 // iteration, each MCU copied into the MCU buffer (only the blocks that the
 // routine reads), converted and stored as the decoder hands it over, with
 // samples a little beyond -128..127; on every path the processor offers.
-// Items are output pixels.
+// Items are output pixels. Also the cost of filling a large DIB, page faults
+// included.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstring>
@@ -79,6 +81,34 @@ void store_picture(benchmark::State& state, CodePath path, Routine routine, bool
     }
     state.SetItemsProcessed(state.iterations() * WIDTH * HEIGHT);
 }
+
+// A 48 MP DIB created, every row of it written once as the output does, and
+// freed; the counter is the page faults that this takes.
+void write_dib(benchmark::State& state)
+{
+    constexpr int32_t width = 8000;
+    constexpr int32_t height = 6000;
+    const size_t stride = dib_row_stride(width);
+    long faults = 0;
+    for (auto _ : state) {
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        GlobalHandle dib = create_dib(width, height);
+        uint8_t* bits = lock_dib_pixels(dib, 0, 0);
+        for (int32_t row = height - 1; row >= 0; --row)
+            std::memset(bits + size_t(row) * stride, row & 0x7F, width);
+        benchmark::DoNotOptimize(bits);
+        unlock_dib(dib);
+        global_free(dib);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        faults += after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
+    }
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+BENCHMARK(write_dib)->Name("dib_48mp")->Unit(benchmark::kMillisecond);
 
 // Names: routine, /gray for gray output of a colour layout, /path.
 int register_output_benchmarks()

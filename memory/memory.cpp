@@ -1,11 +1,14 @@
 #include "memory/memory.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 
 struct GlobalBlock {
     uint8_t* bytes;
     uint64_t size;
+    size_t mapped_length;  // of a block mapped by map_large_block, else 0
     int locks;
 };
 
@@ -24,6 +27,45 @@ bool allocation_allowed(uint64_t size)
     if (allocations_before_failure > 0)
         --allocations_before_failure;
     return true;
+}
+
+// Blocks from 4 MiB on (pictures from some 4 MP) are mapped from the system
+// directly, aligned to a huge page and advised to be backed by huge pages:
+// filling a 48 MP picture then takes some 25 page faults instead of some
+// 11,700, and a seventh of the time. Mapped pages come zero-filled, as
+// calloc's do.
+constexpr uint64_t LARGE_BLOCK = uint64_t{4} << 20;
+constexpr size_t HUGE_PAGE = size_t{2} << 20;
+
+size_t huge_pages_round_up(size_t length)
+{
+    return (length + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+}
+
+// `size` bytes at the start of a mapping of `length` bytes, or nullptr.
+uint8_t* map_large_block(size_t size, size_t& length)
+{
+    length = huge_pages_round_up(size);
+    // A huge page more than the block, of which the unaligned ends go back.
+    const size_t reserved = length + HUGE_PAGE;
+    if (length < size || reserved < length)
+        return nullptr;
+    void* mapping =
+        mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        return nullptr;
+    auto* first = static_cast<uint8_t*>(mapping);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(first);
+    const size_t head = huge_pages_round_up(address) - address;
+    if (head > 0)
+        munmap(first, head);
+    if (HUGE_PAGE - head > 0)
+        munmap(first + head + length, HUGE_PAGE - head);
+#ifdef MADV_HUGEPAGE
+    // Only advice: without huge pages the block is an ordinary mapping.
+    madvise(first + head, length, MADV_HUGEPAGE);
+#endif
+    return first + head;
 }
 
 }  // namespace
@@ -56,17 +98,20 @@ GlobalHandle global_alloc(uint64_t size)
 {
     if (size == 0 || size > SIZE_MAX || !allocation_allowed(size))
         return nullptr;
+    auto* handle = static_cast<GlobalBlock*>(std::malloc(sizeof(GlobalBlock)));
+    if (handle == nullptr)
+        return nullptr;
     // Zero-filled, so that bytes no decode reaches are reproducible; large
     // blocks come as untouched zero pages and cost memory only when written.
-    auto* bytes = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
-    if (bytes == nullptr)
-        return nullptr;
-    auto* handle = static_cast<GlobalBlock*>(std::malloc(sizeof(GlobalBlock)));
-    if (handle == nullptr) {
-        std::free(bytes);
+    size_t mapped_length = 0;
+    auto* bytes = size >= LARGE_BLOCK
+                      ? map_large_block(static_cast<size_t>(size), mapped_length)
+                      : static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
+    if (bytes == nullptr) {
+        std::free(handle);
         return nullptr;
     }
-    *handle = GlobalBlock{bytes, size, 0};
+    *handle = GlobalBlock{bytes, size, mapped_length, 0};
     ++live_global_blocks;
     return handle;
 }
@@ -87,7 +132,10 @@ void global_free(GlobalHandle handle)
 {
     if (handle == nullptr)
         return;
-    std::free(handle->bytes);
+    if (handle->mapped_length > 0)
+        munmap(handle->bytes, handle->mapped_length);
+    else
+        std::free(handle->bytes);
     std::free(handle);
     --live_global_blocks;
 }

@@ -53,6 +53,35 @@ TEST(GlobalBlock, LocksAndFreesAndCountsLiveBlocks)
     EXPECT_EQ(global_blocks_alive(), before);
 }
 
+// Blocks from 4 MiB on are mapped from the system rather than taken from the
+// heap: the same zeroed, exactly sized, lockable blocks at either side of the
+// line, odd sizes included.
+TEST(GlobalBlock, LargeBlocksAreZeroedAndWholeLikeSmallOnes)
+{
+    const uint64_t sizes[] = {(uint64_t{4} << 20) - 1, uint64_t{4} << 20,
+                              (uint64_t{6} << 20) + 1064 + 3};
+    for (uint64_t size : sizes) {
+        const int before = global_blocks_alive();
+        GlobalHandle handle = global_alloc(size);
+        ASSERT_NE(handle, nullptr) << size;
+        EXPECT_EQ(global_size(handle), size);
+        EXPECT_EQ(global_blocks_alive(), before + 1);
+        uint8_t* bytes = global_lock(handle);
+        size_t nonzero = 0;
+        for (uint64_t i = 0; i < size; ++i)
+            nonzero += bytes[i] != 0;
+        EXPECT_EQ(nonzero, 0u) << size;
+        std::memset(bytes, 0x5A, size);
+        global_unlock(handle);
+        EXPECT_EQ(global_lock(handle), bytes);
+        EXPECT_EQ(bytes[size - 1], 0x5A);
+        global_unlock(handle);
+        EXPECT_EQ(global_lock_count(handle), 0);
+        global_free(handle);
+        EXPECT_EQ(global_blocks_alive(), before);
+    }
+}
+
 TEST(GlobalBlock, LimitAndInjectedFailureRefuseAllocations)
 {
     set_allocation_limit(1000);
@@ -69,6 +98,17 @@ TEST(GlobalBlock, LimitAndInjectedFailureRefuseAllocations)
     fail_allocations_after(-1);
     global_free(first);
     EXPECT_EQ(global_alloc(0), nullptr);
+
+    // Large blocks obey both controls too.
+    const uint64_t large = uint64_t{8} << 20;
+    set_allocation_limit(large - 1);
+    EXPECT_EQ(global_alloc(large), nullptr);
+    set_allocation_limit(0);
+    fail_allocations_after(0);
+    EXPECT_EQ(global_alloc(large), nullptr);
+    fail_allocations_after(-1);
+    // More than the address space holds is refused, not wrapped.
+    EXPECT_EQ(global_alloc(UINT64_MAX - 4096), nullptr);
 }
 
 }  // namespace
