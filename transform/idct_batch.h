@@ -18,6 +18,7 @@ void idct_8x8_listed(int16_t* const* blocks, size_t count);
 void idct_4x4_reduced_listed(int16_t* const* blocks, size_t count);
 
 // The path the batch transforms take: default_code_path() until another is
-// selected (by tests and benchmarks); a path that is not available is refused.
+// selected (by tests and benchmarks, while no transform runs); a path that is
+// not available is refused. The transforms themselves may run on any thread.
 CodePath transform_path();
 bool select_transform_path(CodePath path);
