@@ -115,8 +115,9 @@ static bool decode_stream(DecoderState& state)
             return decode_frame(state);
         if (code == JPG)
             continue;
-        // Table and auxiliary segments; dispatch_marker refuses the rest.
-        if (!dispatch_marker(state, code))
+        // Table and auxiliary segments; dispatch_marker refuses the rest. A
+        // long run of them keeps the window answering.
+        if (!dispatch_marker(state, code) || !keep_responsive(state))
             return false;
     }
 }
@@ -134,8 +135,9 @@ static bool decode_frame_segments(DecoderState& state)
                 return false;
             continue;
         }
-        // Table and auxiliary segments; dispatch_marker refuses the rest.
-        if (!dispatch_marker(state, code))
+        // Table and auxiliary segments; dispatch_marker refuses the rest. A
+        // long run of them keeps the window answering.
+        if (!dispatch_marker(state, code) || !keep_responsive(state))
             return false;
     }
 }

@@ -75,6 +75,9 @@ enum class McuLoop : uint8_t {
 
 struct McuPipeline;
 
+using IdleHook = void (*)(ProgressWindow window);
+constexpr uint32_t IDLE_HOOK_BYTES = 65536;
+
 struct DecoderState {
     // Request; the window and the progress hook are in `output`.
     bool gray_only = false;
@@ -82,6 +85,10 @@ struct DecoderState {
     const char* file_name = "";   // the path being decoded, for messages
     bool stop_requested = false;  // set by request_decode_stop
     McuLoop mcu_loop = McuLoop::AUTOMATIC;
+    // Called with output.window after each IDLE_HOOK_BYTES of input that the
+    // decoder passes over outside the picture data (a marker search, a run of
+    // segments), so that a window stays answering; it may ask for a stop.
+    IdleHook idle_hook = nullptr;
 
     // Status.
     int16_t error_flag = 0;
@@ -95,6 +102,8 @@ struct DecoderState {
     uint8_t* input_pos = nullptr;
     uint8_t* input_end = nullptr;
     bool input_eof = false;
+    uint64_t input_offset = 0;  // bytes read from the file so far
+    uint64_t idle_offset = 0;   // IDLE_HOOK_BYTES times the idle hooks run
 
     // Frame.
     uint8_t frame_marker = 0;  // the stream's first SOFn code, 0 before one

@@ -7,6 +7,7 @@
 static void fill_input(DecoderState& state)
 {
     size_t count = std::fread(state.input_buffer, 1, INPUT_BUFFER_SIZE, state.input_file);
+    state.input_offset += count;
     state.input_eof = false;
     if (count != INPUT_BUFFER_SIZE) {
         state.input_eof = true;
@@ -26,6 +27,8 @@ bool alloc_input_buffer(DecoderState& state)
 
 void start_input(DecoderState& state)
 {
+    state.input_offset = 0;
+    state.idle_offset = 0;
     state.input_pos = state.input_buffer;
     state.input_end = state.input_buffer + INPUT_BUFFER_SIZE;
     fill_input(state);
@@ -79,9 +82,11 @@ void read_nibbles(DecoderState& state, uint8_t& high, uint8_t& low)
 }
 
 // Takes one byte for the marker search, refilling first when the buffer is
-// used up; false at the end of the file.
+// used up; false at the end of the file or after a stop request.
 static bool take_byte(DecoderState& state, uint8_t& byte)
 {
+    if (state.input_pos == state.input_end && !keep_responsive(state))
+        return false;
     if (!input_available(state))
         return false;
     byte = *state.input_pos++;
@@ -107,4 +112,14 @@ uint8_t next_marker(DecoderState& state)
         if (byte != STUFFED_ZERO)
             return byte;
     }
+}
+
+bool keep_responsive(DecoderState& state)
+{
+    if (state.input_offset - state.idle_offset >= IDLE_HOOK_BYTES) {
+        state.idle_offset += IDLE_HOOK_BYTES;
+        if (state.idle_hook != nullptr)
+            state.idle_hook(state.output.window);
+    }
+    return !state.stop_requested;
 }

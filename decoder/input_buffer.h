@@ -12,3 +12,7 @@ uint8_t read_byte(DecoderState& state);
 uint16_t read_word(DecoderState& state);
 void read_nibbles(DecoderState& state, uint8_t& high, uint8_t& low);
 uint8_t next_marker(DecoderState& state);
+
+// Runs the idle hook when IDLE_HOOK_BYTES have been read since it last ran.
+// False when a stop has been asked for: the caller then fails.
+bool keep_responsive(DecoderState& state);

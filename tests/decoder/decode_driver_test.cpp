@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "decode_helpers.h"
+#include "decoder/marker_codes.h"
 
 namespace {
 
@@ -364,6 +365,68 @@ TEST(Lifecycle, StopFromTheProgressHookFailsWithoutAReport)
     EXPECT_STREQ(state->error_text, "");
     EXPECT_EQ(state->error_kind, DecodeError::NONE);
     EXPECT_EQ(global_blocks_alive(), 0);
+}
+
+// Input that holds no picture data: a run of bytes without a marker, or a
+// chain of application segments, each as long as a segment can be.
+struct PassedOver {
+    const char* name;
+    Bytes before_frame;
+};
+
+std::vector<PassedOver> passed_over_cases()
+{
+    Bytes zeros(1 << 20, 0x00);
+    Bytes segments;
+    for (int i = 0; i < 16; ++i) {
+        JpegBuilder app;
+        app.segment(APP0 + i % 16, Bytes(65533, 0xA5));
+        segments.insert(segments.end(), app.bytes().begin(), app.bytes().end());
+    }
+    return {{"bytes without a marker", zeros}, {"application segments", segments}};
+}
+
+int idle_calls = 0;
+int stop_at_call = 0;
+
+// The window handle carries the state to the hook.
+void count_idle_calls(ProgressWindow window)
+{
+    if (++idle_calls == stop_at_call)
+        request_decode_stop(*static_cast<DecoderState*>(window));
+}
+
+TEST(Lifecycle, IdleHookRunsWhileInputIsPassedOverAndCanStopTheDecode)
+{
+    for (const PassedOver& c : passed_over_cases()) {
+        SCOPED_TRACE(c.name);
+        JpegBuilder jpeg;
+        jpeg.soi().raw(c.before_frame).dqt(0, 8).standard_tables().sof0(8, 8, {{1, 1, 1, 0}});
+        jpeg.sos({{1, 0, 0}}).raw(flat_blocks({10})).eoi();
+        TempFile file(jpeg.bytes());
+        auto state = fresh_state();
+        state->idle_hook = count_idle_calls;
+
+        // Once for every IDLE_HOOK_BYTES of the megabyte; the picture as
+        // without.
+        idle_calls = 0;
+        stop_at_call = 0;
+        GlobalHandle dib = load_jpeg(*state, state.get(), file.path().c_str(), false, SIZE_FULL);
+        ASSERT_NE(dib, nullptr) << state->error_text;
+        EXPECT_EQ(dib_pixel(dib, 3, 3), DC10_INDEX);
+        EXPECT_EQ(idle_calls, static_cast<int>(c.before_frame.size() / IDLE_HOOK_BYTES));
+        global_free(dib);
+
+        // A stop asked for at the third call ends the reading there.
+        idle_calls = 0;
+        stop_at_call = 3;
+        dib = load_jpeg(*state, state.get(), file.path().c_str(), false, SIZE_FULL);
+        EXPECT_EQ(dib, nullptr);
+        EXPECT_EQ(idle_calls, 3);
+        EXPECT_STREQ(state->error_text, "");
+        EXPECT_LE(state->input_offset, 3u * IDLE_HOOK_BYTES + 2 * INPUT_BUFFER_SIZE);
+        EXPECT_EQ(global_blocks_alive(), 0);
+    }
 }
 
 TEST(Lifecycle, LaterScansAfterThePictureWriteNothing)
