@@ -65,6 +65,19 @@ frame_of() {
 # Full size at Auto, and beyond the 976 x 720 that the screen allows.
 convert -size 1100x900 gradient:white-black -quality 80 "$work/large.jpg"
 
+# Waits until the window is framed and has kept its frame for a moment.
+settled() {
+  local window=$1 last= now
+  for _ in $(seq 1 50); do
+    sleep 0.2
+    xprop -id "$window" _NET_FRAME_EXTENTS | grep -q ' = ' || continue
+    now=$(frame_of "$window")
+    [ "$now" = "$last" ] && return 0
+    last=$now
+  done
+  fail "the window never settled"
+}
+
 for picture in "$@" "$work/large.jpg"; do
   "$viewer" "$picture" >"$work/viewer.log" 2>&1 &
   viewer_pid=$!
@@ -76,18 +89,19 @@ for picture in "$@" "$work/large.jpg"; do
     sleep 0.1
   done
   [ -n "$window" ] || fail "no picture window for $picture"
-  sleep 1
+  settled "$window"
   first=$(frame_of "$window")
   title=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/.* = "\(.*\)"$/\1/p')
 
   xdotool key --window "$window" F5
   # The title shows the progress, then the picture's title again.
+  sleep 0.5
   for _ in $(seq 1 50); do
-    sleep 0.1
     now=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/.* = "\(.*\)"$/\1/p')
     [ "$now" = "$title" ] && break
+    sleep 0.1
   done
-  sleep 1
+  settled "$window"
   later=$(frame_of "$window")
   [ "$first" = "$later" ] || fail "$title: window $first at start, $later after Redraw"
   read -r left top width height <<<"$later"
