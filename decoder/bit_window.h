@@ -87,7 +87,7 @@ inline uint64_t has_marker_prefix(uint64_t bytes)
 {
     if (end - window.next >= 8) {
         uint64_t bytes = load_bytes(window.next);
-        if (!has_marker_prefix(bytes)) {
+        if (!has_marker_prefix(bytes)) [[likely]] {
             int added = (63 - window.count) >> 3;
             window.bits |= bytes >> window.count;
             window.next += added;

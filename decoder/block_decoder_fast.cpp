@@ -13,36 +13,58 @@ namespace {
 
 // What a block holds once decoded, by the component and the output size.
 enum class BlockKind {
-    FULL,          // dequantised for the 8x8 transform, each value as it is stored
+    FULL,          // dequantised for the 8x8 transform
     HALF,          // the top-left 4x4 dequantised and shifted for the reduced transform
     COEFFICIENTS,  // a component not shown: quantised coefficients only
 };
 
-template <BlockKind KIND>
-[[gnu::always_inline]] inline int16_t stored_value(int16_t value, uint16_t q)
+// Rows of eight values in the compiler's vectors: products wrap as unsigned
+// 16-bit values, and shifts are arithmetic on the same bits taken signed, as
+// the scalar steps of the reference do.
+using EightWords = uint16_t __attribute__((vector_size(16), aligned(2), may_alias));
+using EightValues = int16_t __attribute__((vector_size(16), aligned(2), may_alias));
+using FourWords = uint16_t __attribute__((vector_size(8), aligned(2), may_alias));
+using FourValues = int16_t __attribute__((vector_size(8), aligned(2), may_alias));
+
+// Whether any AC value of the block is set. The values are as decoded, and
+// a decoded coefficient is never 0; value 0 is still clear.
+bool any_ac_value(const int16_t* block)
 {
-    if constexpr (KIND == BlockKind::FULL)
-        return static_cast<int16_t>(value * static_cast<int16_t>(q));
-    return value;
+    const EightWords* rows = reinterpret_cast<const EightWords*>(block);
+    EightWords any = rows[0] | rows[1] | rows[2] | rows[3] | rows[4] | rows[5] | rows[6] | rows[7];
+    uint64_t halves[2];
+    std::memcpy(halves, &any, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
 }
 
-// At half size only the top-left 4x4 is dequantised, once the block is
-// decoded (per coefficient, the choice would cost more), a row of four
-// values at a time in the compiler's vectors: the product wraps as unsigned
-// 16-bit values, and the shift is arithmetic on the same bits taken signed.
+// Every value times its quantisation step.
+void dequantise_all(int16_t* block, const uint16_t* q)
+{
+    EightWords* rows = reinterpret_cast<EightWords*>(block);
+    const EightWords* steps = reinterpret_cast<const EightWords*>(q);
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r)
+        rows[r] = rows[r] * steps[r];
+}
+
+// The top-left 4x4 times its steps and shifted right by 3; the rest stays as
+// decoded.
 void dequantise_top_left(int16_t* block, const uint16_t* q)
 {
-    using FourWords = uint16_t __attribute__((vector_size(8)));
-    using FourValues = int16_t __attribute__((vector_size(8)));
 #pragma GCC unroll 4
     for (int r = 0; r < 4; ++r) {
-        FourWords values;
-        FourWords steps;
-        std::memcpy(&values, block + 8 * r, sizeof values);
-        std::memcpy(&steps, q + 8 * r, sizeof steps);
-        FourValues shifted = reinterpret_cast<FourValues>(values * steps) >> 3;
-        std::memcpy(block + 8 * r, &shifted, sizeof shifted);
+        FourWords* row = reinterpret_cast<FourWords*>(block + 8 * r);
+        const FourWords* steps = reinterpret_cast<const FourWords*>(q + 8 * r);
+        *reinterpret_cast<FourValues*>(row) = reinterpret_cast<FourValues>(*row * *steps) >> 3;
     }
+}
+
+// Eight stores of eight zero values, written out: as a loop or a memset the
+// clear becomes a string instruction whose start-up costs more.
+void clear_block(int16_t* block)
+{
+    EightValues* rows = reinterpret_cast<EightValues*>(block);
+    rows[0] = rows[1] = rows[2] = rows[3] = rows[4] = rows[5] = rows[6] = rows[7] = EightValues{};
 }
 
 [[gnu::noinline]] uint8_t decode_huffman_at(DecoderState& state, const HuffmanTable& table,
@@ -110,8 +132,7 @@ bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
     state.block_pos += BLOCK_VALUES;
     const ScanComponent& scan = state.scan_components[scan_index];
     const uint16_t* q = state.quant_tables[state.components[component].quant_table].values;
-    const int16_t no_coefficients[BLOCK_VALUES] = {};
-    std::memcpy(block, no_coefficients, sizeof no_coefficients);
+    clear_block(block);
 
     BitWindow window = open_window(state);
     refill(window, state.input_end);
@@ -135,7 +156,6 @@ bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
     int16_t dc = static_cast<int16_t>(state.dc_predictors[component] + diff);
     state.dc_predictors[component] = dc;
 
-    bool any_ac = false;
     const HuffmanTable& ac_table = state.huffman_tables[AC_TABLE_BASE + scan.ac_table];
     const uint32_t* ac_lookup = ac_table.lookup;
     for (int k = 1;;) {
@@ -166,15 +186,11 @@ bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
         }
         // Position 63 is the last; a run past it ends the damaged block.
         if (position >= 63) [[unlikely]] {
-            if (position == 63) {
-                block[63] = stored_value<KIND>(value, q[63]);
-                any_ac = true;
-            }
+            if (position == 63)
+                block[63] = value;
             break;
         }
-        int natural = zigzag_order[position];
-        block[natural] = stored_value<KIND>(value, q[natural]);
-        any_ac = true;
+        block[zigzag_order[position]] = value;
         k = position + 1;
     }
     move_reader(state, bits_taken(state, window), window.start);
@@ -183,10 +199,12 @@ bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
         block[0] = dc;
         return false;
     }
+    bool any_ac = any_ac_value(block);
     int16_t dequantised = static_cast<int16_t>(dc * static_cast<int16_t>(q[0]));
     int16_t flat = static_cast<int16_t>(dequantised >> 3);
     if constexpr (KIND == BlockKind::FULL) {
         if (any_ac) {
+            dequantise_all(block, q);
             block[0] = dequantised;
             return true;
         }
