@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "transform/idct_tables.h"
+#include "transform/lee_multipliers.h"
 
 namespace {
 
@@ -25,38 +26,6 @@ int16_t wrap(int32_t v)
     const MultiplyPair& p = multiply_pairs[pair];
     return wrap(p.low[bits & 0xFF] + p.high[bits >> 8]);
 }
-
-// The odd-index multipliers a_N(n) = 1/(2·cos((2n+1)π/2N)) and, for values
-// odd in both directions, the pair of the product a_N(m)·a_N(n).
-template <int N>
-struct LeeMultipliers;
-
-template <>
-struct LeeMultipliers<8> {
-    static constexpr int odd[4] = {PAIR_C1, PAIR_C3, PAIR_C5, PAIR_C7};
-    static constexpr int odd_odd[4][4] = {
-        {PAIR_C1_C1, PAIR_C1_C3, PAIR_C1_C5, PAIR_C1_C7},
-        {PAIR_C1_C3, PAIR_C3_C3, PAIR_C3_C5, PAIR_C3_C7},
-        {PAIR_C1_C5, PAIR_C3_C5, PAIR_C5_C5, PAIR_C5_C7},
-        {PAIR_C1_C7, PAIR_C3_C7, PAIR_C5_C7, PAIR_C7_C7},
-    };
-    static int16_t odd_odd_product(int m, int n, int16_t v) { return multiply(odd_odd[m][n], v); }
-};
-
-template <>
-struct LeeMultipliers<4> {
-    static constexpr int odd[2] = {PAIR_C2, PAIR_C6};
-    // c2·c6 equals c4.
-    static constexpr int odd_odd[2][2] = {{PAIR_C2_C2, PAIR_C4}, {PAIR_C4, PAIR_C6_C6}};
-    static int16_t odd_odd_product(int m, int n, int16_t v) { return multiply(odd_odd[m][n], v); }
-};
-
-template <>
-struct LeeMultipliers<2> {
-    static constexpr int odd[1] = {PAIR_C4};
-    // c4·c4 is 1/2.
-    static int16_t odd_odd_product(int, int, int16_t v) { return halve(v); }
-};
 
 // One Lee step on an N x N array y[v][u], in place.
 template <int N>
@@ -105,7 +74,11 @@ template <int N>
             const int32_t e_e = ee[m][n];
             const int32_t e_o = multiply(Multipliers::odd[n], eo[m][n]);
             const int32_t o_e = multiply(Multipliers::odd[m], oe[m][n]);
-            const int32_t o_o = Multipliers::odd_odd_product(m, n, oo[m][n]);
+            int32_t o_o;
+            if constexpr (N == 2)
+                o_o = halve(oo[m][n]);
+            else
+                o_o = multiply(Multipliers::odd_odd[m][n], oo[m][n]);
             y[m][n] = wrap(e_e + e_o + o_e + o_o);
             y[m][N - 1 - n] = wrap(e_e - e_o + o_e - o_o);
             y[N - 1 - m][n] = wrap(e_e + e_o - o_e - o_o);

@@ -53,31 +53,27 @@ struct Avx2Lanes {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a);
     }
 
-    // Transposes the 8 x 8 values of each half: value i of r[j] and value j
-    // of r[i] trade places.
-    LANE_FUNCTION static void transpose_halves(Vector (&r)[8])
+    // The values of the low (high) halves of a and b, interleaved in units of
+    // `bits`, within each 128-bit half.
+    template <int bits>
+    LANE_FUNCTION static Vector interleave_low(Vector a, Vector b)
     {
-        Vector pairs[8], quads[8];
-#pragma GCC unroll 8
-        for (int i = 0; i < 4; ++i) {
-            pairs[2 * i] = _mm256_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
-            pairs[2 * i + 1] = _mm256_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
-        }
-#pragma GCC unroll 8
-        for (int i = 0; i < 2; ++i) {
-#pragma GCC unroll 8
-            for (int j = 0; j < 2; ++j) {
-                quads[4 * i + 2 * j] =
-                    _mm256_unpacklo_epi32(pairs[4 * i + j], pairs[4 * i + j + 2]);
-                quads[4 * i + 2 * j + 1] =
-                    _mm256_unpackhi_epi32(pairs[4 * i + j], pairs[4 * i + j + 2]);
-            }
-        }
-#pragma GCC unroll 8
-        for (int i = 0; i < 4; ++i) {
-            r[2 * i] = _mm256_unpacklo_epi64(quads[i], quads[i + 4]);
-            r[2 * i + 1] = _mm256_unpackhi_epi64(quads[i], quads[i + 4]);
-        }
+        if constexpr (bits == 16)
+            return _mm256_unpacklo_epi16(a, b);
+        else if constexpr (bits == 32)
+            return _mm256_unpacklo_epi32(a, b);
+        else
+            return _mm256_unpacklo_epi64(a, b);
+    }
+    template <int bits>
+    LANE_FUNCTION static Vector interleave_high(Vector a, Vector b)
+    {
+        if constexpr (bits == 16)
+            return _mm256_unpackhi_epi16(a, b);
+        else if constexpr (bits == 32)
+            return _mm256_unpackhi_epi32(a, b);
+        else
+            return _mm256_unpackhi_epi64(a, b);
     }
 
     // out[u]: the value at row v, column u of every lane's block.
@@ -90,7 +86,7 @@ struct Avx2Lanes {
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[i + 8] + 8 * v));
             out[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
         }
-        transpose_halves(out);
+        lane_transpose<Avx2Lanes>(out);
     }
 
     LANE_FUNCTION static void store_row(int16_t* const (&lanes)[width], int v,
@@ -100,7 +96,7 @@ struct Avx2Lanes {
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
             r[i] = in[i];
-        transpose_halves(r);
+        lane_transpose<Avx2Lanes>(r);
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[i] + 8 * v),
@@ -121,7 +117,7 @@ struct Avx2Lanes {
             r[i] = _mm256_inserti128_si256(
                 _mm256_castsi128_si256(load_two_row_starts(lanes[i] + 8 * v)),
                 load_two_row_starts(lanes[i + 8] + 8 * v), 1);
-        transpose_halves(r);
+        lane_transpose<Avx2Lanes>(r);
 #pragma GCC unroll 8
         for (int u = 0; u < 4; ++u) {
             top[u] = r[u];
@@ -138,7 +134,7 @@ struct Avx2Lanes {
             r[u] = top[u];
             r[u + 4] = bottom[u];
         }
-        transpose_halves(r);
+        lane_transpose<Avx2Lanes>(r);
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
             store_two_row_starts(lanes[i] + 8 * v, _mm256_castsi256_si128(r[i]));

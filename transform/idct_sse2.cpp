@@ -52,30 +52,27 @@ struct Sse2Lanes {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a);
     }
 
-    // Transposes the 8 x 8 values: value i of r[j] and value j of r[i] trade
-    // places.
-    LANE_FUNCTION static void transpose(Vector (&r)[8])
+    // The values of the low (high) halves of a and b, interleaved in units of
+    // `bits`, within each 128-bit half.
+    template <int bits>
+    LANE_FUNCTION static Vector interleave_low(Vector a, Vector b)
     {
-        Vector pairs[8], quads[8];
-#pragma GCC unroll 8
-        for (int i = 0; i < 4; ++i) {
-            pairs[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
-            pairs[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
-        }
-#pragma GCC unroll 8
-        for (int i = 0; i < 2; ++i) {
-#pragma GCC unroll 8
-            for (int j = 0; j < 2; ++j) {
-                quads[4 * i + 2 * j] = _mm_unpacklo_epi32(pairs[4 * i + j], pairs[4 * i + j + 2]);
-                quads[4 * i + 2 * j + 1] =
-                    _mm_unpackhi_epi32(pairs[4 * i + j], pairs[4 * i + j + 2]);
-            }
-        }
-#pragma GCC unroll 8
-        for (int i = 0; i < 4; ++i) {
-            r[2 * i] = _mm_unpacklo_epi64(quads[i], quads[i + 4]);
-            r[2 * i + 1] = _mm_unpackhi_epi64(quads[i], quads[i + 4]);
-        }
+        if constexpr (bits == 16)
+            return _mm_unpacklo_epi16(a, b);
+        else if constexpr (bits == 32)
+            return _mm_unpacklo_epi32(a, b);
+        else
+            return _mm_unpacklo_epi64(a, b);
+    }
+    template <int bits>
+    LANE_FUNCTION static Vector interleave_high(Vector a, Vector b)
+    {
+        if constexpr (bits == 16)
+            return _mm_unpackhi_epi16(a, b);
+        else if constexpr (bits == 32)
+            return _mm_unpackhi_epi32(a, b);
+        else
+            return _mm_unpackhi_epi64(a, b);
     }
 
     // out[u]: the value at row v, column u of every lane's block.
@@ -84,7 +81,7 @@ struct Sse2Lanes {
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
             out[i] = load(lanes[i] + 8 * v);
-        transpose(out);
+        lane_transpose<Sse2Lanes>(out);
     }
 
     LANE_FUNCTION static void store_row(int16_t* const (&lanes)[width], int v,
@@ -94,7 +91,7 @@ struct Sse2Lanes {
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
             r[i] = in[i];
-        transpose(r);
+        lane_transpose<Sse2Lanes>(r);
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
             store(lanes[i] + 8 * v, r[i]);
@@ -112,7 +109,7 @@ struct Sse2Lanes {
             r[i] = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
         }
-        transpose(r);
+        lane_transpose<Sse2Lanes>(r);
 #pragma GCC unroll 8
         for (int u = 0; u < 4; ++u) {
             top[u] = r[u];
@@ -129,7 +126,7 @@ struct Sse2Lanes {
             r[u] = top[u];
             r[u + 4] = bottom[u];
         }
-        transpose(r);
+        lane_transpose<Sse2Lanes>(r);
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
             int16_t* p = lanes[i] + 8 * v;

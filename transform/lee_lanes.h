@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "transform/lane_products.h"
+#include "transform/lee_multipliers.h"
 
 namespace {
 
@@ -55,40 +56,40 @@ LANE_FUNCTION typename Lanes::Vector lane_halve(typename Lanes::Vector v)
     return Lanes::sub(v, Lanes::template shift_right<1>(v));
 }
 
-// The odd-index multipliers of a Lee step of size N and, for values odd in
-// both directions, the pair of the product; as in idct.cpp.
-template <int N>
-struct LaneMultipliers;
-
-template <>
-struct LaneMultipliers<8> {
-    static constexpr int odd[4] = {PAIR_C1, PAIR_C3, PAIR_C5, PAIR_C7};
-    static constexpr int odd_odd[4][4] = {
-        {PAIR_C1_C1, PAIR_C1_C3, PAIR_C1_C5, PAIR_C1_C7},
-        {PAIR_C1_C3, PAIR_C3_C3, PAIR_C3_C5, PAIR_C3_C7},
-        {PAIR_C1_C5, PAIR_C3_C5, PAIR_C5_C5, PAIR_C5_C7},
-        {PAIR_C1_C7, PAIR_C3_C7, PAIR_C5_C7, PAIR_C7_C7},
-    };
-};
-
-template <>
-struct LaneMultipliers<4> {
-    static constexpr int odd[2] = {PAIR_C2, PAIR_C6};
-    static constexpr int odd_odd[2][2] = {{PAIR_C2_C2, PAIR_C4}, {PAIR_C4, PAIR_C6_C6}};
-};
-
-template <>
-struct LaneMultipliers<2> {
-    // The odd-odd product, c4·c4 = 1/2, is a halving.
-    static constexpr int odd[1] = {PAIR_C4};
-};
+// Transposes 8 x 8 values held in 8 vectors, in each 128-bit half of wider
+// ones: value i of r[j] and value j of r[i] trade places.
+template <class Lanes>
+LANE_FUNCTION void lane_transpose(typename Lanes::Vector (&r)[8])
+{
+    typename Lanes::Vector pairs[8], quads[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 4; ++i) {
+        pairs[2 * i] = Lanes::template interleave_low<16>(r[2 * i], r[2 * i + 1]);
+        pairs[2 * i + 1] = Lanes::template interleave_high<16>(r[2 * i], r[2 * i + 1]);
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 2; ++i) {
+#pragma GCC unroll 8
+        for (int j = 0; j < 2; ++j) {
+            quads[4 * i + 2 * j] =
+                Lanes::template interleave_low<32>(pairs[4 * i + j], pairs[4 * i + j + 2]);
+            quads[4 * i + 2 * j + 1] =
+                Lanes::template interleave_high<32>(pairs[4 * i + j], pairs[4 * i + j + 2]);
+        }
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 4; ++i) {
+        r[2 * i] = Lanes::template interleave_low<64>(quads[i], quads[i + 4]);
+        r[2 * i + 1] = Lanes::template interleave_high<64>(quads[i], quads[i + 4]);
+    }
+}
 
 // One Lee step on an N x N array of lane vectors, in place.
 template <class Lanes, int N>
 LANE_FUNCTION void lane_lee_step(typename Lanes::Vector (&y)[N][N])
 {
     using V = typename Lanes::Vector;
-    using Multipliers = LaneMultipliers<N>;
+    using Multipliers = LeeMultipliers<N>;
     constexpr int H = N / 2;
 
 #pragma GCC unroll 8
