@@ -23,3 +23,8 @@ void show_progress(WindowHandle window, int32_t y, int32_t height)
     }
     dispatch_pending_messages();
 }
+
+void keep_answering(WindowHandle)
+{
+    dispatch_pending_messages();
+}

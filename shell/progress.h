@@ -13,3 +13,7 @@ int progress_percent(int32_t rows, int32_t height);
 // Called by the decoder with out_y after the MCU row just stored and the
 // output height.
 void show_progress(WindowHandle window, int32_t y, int32_t height);
+
+// The decoder's idle hook, called while it passes over long stretches of a
+// file without picture data: the window keeps answering (and may be closed).
+void keep_answering(WindowHandle window);

@@ -441,6 +441,36 @@ TEST_F(QtWindowTest, ClosingDuringADecodeEndsItAtOnce)
     EXPECT_EQ(shell.image_dib, nullptr);
 }
 
+// A file of 20 GB that holds SOI and then nothing but zeros (sparse, so it
+// takes no room): the marker search over it keeps the window answering, and
+// a close ends the decode long before the end of the file.
+TEST_F(QtWindowTest, ClosingDuringAMarkerSearchOverAHugeFileEndsIt)
+{
+    TempFile file({0xFF, 0xD8});
+    ASSERT_EQ(truncate(file.path().c_str(), 20LL << 30), 0);
+    bool message_seen = false;
+    int code = run_viewer("", [&](MainWindow* window) {
+        handle_modal(window, [&](QWidget* modal) {
+            message_seen = true;
+            modal->close();
+            return true;
+        });
+        shell.file_name = file.path();
+        auto* closer = new QTimer(window);
+        QObject::connect(closer, &QTimer::timeout, [window] {
+            if (shell.decoding)
+                window->close();
+        });
+        closer->start(0);
+        QPointer<MainWindow> alive(window);
+        action(window, CMD_REDRAW)->trigger();
+        ASSERT_TRUE(wait_for([&] { return alive == nullptr || alive->destroyed; }));
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(message_seen);
+    EXPECT_LT(decoder_state.input_offset, uint64_t{1} << 30);
+}
+
 TEST_F(QtWindowTest, CloseDuringTheDecodeAtStartEndsTheProgramBeforeItsLoop)
 {
     TempFile file(blocky_jpeg(64, 4096, false));
