@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "cpu/code_path.h"
+#include "output/output_path.h"
 #include "transform/idct_batch.h"
 
 namespace {
@@ -26,6 +27,7 @@ TEST(CodePath, TheFastestAvailablePathUnlessTheReferenceIsAsked)
     }
     EXPECT_EQ(default_code_path(), expected);
     EXPECT_EQ(transform_path(), expected);
+    EXPECT_EQ(output_path(), expected);
 }
 
 }  // namespace
