@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
@@ -11,6 +12,9 @@
 #include "platform/qt/qt_window.h"
 
 namespace {
+
+// How long a window manager may take to frame a window being shown.
+constexpr int FRAME_WAIT_MS = 1000;
 
 std::unique_ptr<QApplication> application;
 std::map<std::string, WindowClass> window_classes;
@@ -86,6 +90,18 @@ void show_window(WindowHandle window)
     main->show();
     main->activateWindow();
     main->setFocus();
+    // A window manager that frames the window may still place it where it
+    // likes (one busy with others, among them): the frame goes where the
+    // program put it, once it is there.
+    if (main->frame_before_show.isNull())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    while (!main->frame_known() && clock.elapsed() < FRAME_WAIT_MS)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QPoint wanted = main->requested_frame.topLeft();
+    if (main->frame_known() && main->frameGeometry().topLeft() != wanted)
+        main->move(wanted);
 }
 
 void update_window(WindowHandle window)

@@ -11,29 +11,12 @@ viewer=$1
 picture=$2
 expected_title=$3
 
-work=$(mktemp -d)
-weston_pid=
-viewer_pid=
-cleanup() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
-  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-unset DISPLAY QT_QPA_PLATFORM
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_SESSION_TYPE=wayland
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/session.sh"
+export XDG_SESSION_TYPE=wayland
 socket=orvane-test
-weston --backend=headless-backend.so --socket="$socket" --width=1024 --height=768 \
-  --idle-time=0 >"$work/weston.log" 2>&1 &
-weston_pid=$!
+keep weston --backend=headless-backend.so --socket="$socket" --width=1024 --height=768 \
+  --idle-time=0 >"$work/weston.log" 2>&1
+weston_pid=${session_pids[-1]}
 for _ in $(seq 1 100); do
   [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
   kill -0 "$weston_pid" 2>/dev/null || fail "weston ended: $(tail -5 "$work/weston.log")"
@@ -42,8 +25,8 @@ done
 [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start: $(tail -5 "$work/weston.log")"
 export WAYLAND_DISPLAY=$socket
 
-WAYLAND_DEBUG=client "$viewer" "$picture" >"$work/viewer.log" 2>&1 &
-viewer_pid=$!
+WAYLAND_DEBUG=client keep "$viewer" "$picture" >"$work/viewer.log" 2>&1
+viewer_pid=${session_pids[-1]}
 
 titled=
 for _ in $(seq 1 100); do

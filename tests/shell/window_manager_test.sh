@@ -10,38 +10,12 @@ set -euo pipefail
 viewer=$1
 shift
 
-work=$(mktemp -d)
-xvfb_pid=
-wm_pid=
-viewer_pid=
-cleanup() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
+source "$(dirname "$0")/session.sh"
 screen_width=1024
 screen_height=768
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 number <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$number"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+start_xvfb "${screen_width}x${screen_height}"
 
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
+keep openbox >"$work/openbox.log" 2>&1
 # openbox is up once it has named itself on the root window.
 for _ in $(seq 1 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
@@ -79,8 +53,8 @@ settled() {
 }
 
 for picture in "$@" "$work/large.jpg"; do
-  "$viewer" "$picture" >"$work/viewer.log" 2>&1 &
-  viewer_pid=$!
+  keep "$viewer" "$picture" >"$work/viewer.log" 2>&1
+  viewer_pid=${session_pids[-1]}
   window=
   for _ in $(seq 1 100); do
     window=$(xwininfo -root -tree | awk '/"Orvane 1.1 <.*>.*":/ && !found { print $1; found = 1 }')
@@ -111,5 +85,4 @@ for picture in "$@" "$work/large.jpg"; do
   echo "PASS: '$title': frame $later at start and after Redraw"
   kill "$viewer_pid"
   wait "$viewer_pid" 2>/dev/null || true
-  viewer_pid=
 done
