@@ -21,11 +21,13 @@ int memory_file()
     return fd;
 }
 
-// A decode's result: the DIB, or the message of the failure.
+// A decode's result: the DIB, or the message of the failure; and where the
+// decode stopped.
 struct Outcome {
     bool faulty = false;  // the decode could not run, or failed without a message
     GlobalHandle dib = nullptr;
     std::string error;
+    std::string stop;
     Outcome() = default;
     Outcome(const Outcome&) = delete;
     Outcome& operator=(const Outcome&) = delete;
@@ -49,6 +51,17 @@ void decode(Outcome& outcome, DecoderState& state, std::string_view input)
     if (outcome.dib == nullptr) {
         outcome.error = state.error_text;
         outcome.faulty = outcome.error.empty();
+    }
+    // The input position, the bit reader and the last scan header.
+    outcome.stop = std::to_string(state.input_pos - state.input_buffer) + " " +
+                   std::to_string(state.input_end - state.input_buffer) + " " +
+                   std::to_string(state.input_eof) + " " + std::to_string(state.bit_mask);
+    for (int16_t predictor : state.dc_predictors)
+        outcome.stop += " " + std::to_string(predictor);
+    for (uint8_t i = 0; i < state.scan_component_count && i < 4; ++i) {
+        const ScanComponent& scan = state.scan_components[i];
+        outcome.stop += " " + std::to_string(scan.component) + "/" + std::to_string(scan.dc_table) +
+                        "/" + std::to_string(scan.ac_table);
     }
 }
 
@@ -130,7 +143,10 @@ bool check_file_sequence(const uint8_t* data, size_t size)
         Outcome with_tables;
         decode(with_tables, *prepared, file);
         sound = !in_shared.faulty && !in_fresh.faulty && !with_tables.faulty;
-        if (same(in_fresh, with_tables) && !same(in_shared, in_fresh))
+        // A file that uses a table it does not define decodes differently, or
+        // stops elsewhere, with the tables defined beforehand.
+        bool self_contained = same(in_fresh, with_tables) && in_fresh.stop == with_tables.stop;
+        if (self_contained && !same(in_shared, in_fresh))
             sound = false;
     }
     return sound && global_blocks_alive() == 0;

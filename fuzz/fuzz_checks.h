@@ -13,5 +13,7 @@ bool check_one_file(const uint8_t* data, size_t size);
 // Up to four files separated by "--next file--", each in the form above,
 // decoded one after another in one DecoderState as the viewer does. Besides
 // the faults above: a file that defines every table it uses decodes to other
-// bytes, or fails with another text, than in a fresh state.
+// bytes, or fails with another text, than in a fresh state. A file counts as
+// defining its tables when a fresh state and one with every table defined
+// beforehand give the same outcome and stop at the same place.
 bool check_file_sequence(const uint8_t* data, size_t size);
