@@ -2,7 +2,8 @@
 # Installs what is missing, checks that the folders include downward only,
 # then builds and runs the whole test suite three times: in a normal build,
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and (without the
-# viewer) in a build of the plain reference code only.
+# viewer) in a build of the plain reference code only; then runs each fuzz
+# target for 30 seconds on the committed seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,3 +22,6 @@ run_suite() {
 run_suite normal
 run_suite sanitize
 run_suite plain
+
+# A short run of each fuzz target on the committed seeds.
+fuzz/run-fuzzer.sh --smoke 30
