@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -113,6 +114,12 @@ int convert(const ConvertOptions& options)
     }
     if (target.kind == OUTPUT_DESCRIPTOR && isatty(target.descriptor))
         return refuse_terminal("write a bitmap to");
+    // A file the user may not write is not replaced either.
+    if (target.kind == OUTPUT_REPLACE && target.exists &&
+        faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
+        print_write_failure(output_name, errno);
+        return EXIT_FAILED;
+    }
 
     InputFile input;
     bool opened = open_input(options.input, input);
@@ -130,6 +137,7 @@ int convert(const ConvertOptions& options)
     close_input(input);
     if (dib == nullptr) {
         print_decoder_failure();
+        end_fifo_reader(target);
         return EXIT_FAILED;
     }
     int result = write_output(target, output_name, dib);

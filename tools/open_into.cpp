@@ -46,3 +46,13 @@ int open_into(OutputTarget& target)
     }
     return fd;
 }
+
+void end_fifo_reader(const OutputTarget& target)
+{
+    if (target.kind != OUTPUT_INTO || !S_ISFIFO(target.info.st_mode))
+        return;
+    // Without a reader the open fails at once, and nothing is needed.
+    int fd = open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+        close(fd);
+}

@@ -8,3 +8,7 @@
 // or -1 with errno set. A regular file found there meanwhile is not written
 // into: `target` then becomes an OUTPUT_REPLACE of it, and the result is -1.
 int open_into(OutputTarget& target);
+
+// When there is no picture to write: a reader already waiting on a FIFO
+// OUTPUT gets the end of an empty stream instead of waiting for ever.
+void end_fifo_reader(const OutputTarget& target);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -61,9 +62,10 @@ mode_t mode_of(const std::string& path)
 
 struct Scratch {
     fs::path dir;
-    std::string input;                  // the picture converted, a copy of FIXTURE
-    std::future<std::string> received;  // what a reader got, for FIFOs and sockets
-    std::function<void()> release;      // ends a reader that the converter never reached
+    std::string input;                      // the picture converted, a copy of FIXTURE
+    std::future<std::string> received;      // what a reader got, for FIFOs and sockets
+    std::function<void()> release;          // ends a reader that the converter never reached
+    std::string expected = expected_bmp();  // what the reader must get
 
     std::string at(const std::string& name) const { return (dir / name).string(); }
 
@@ -80,9 +82,11 @@ struct Scratch {
 
 using Names = std::vector<std::string>;
 
-std::future<std::string> read_fifo(const std::string& path)
+// A reader of the FIFO at `path`, and its release.
+void read_fifo(Scratch& s, const std::string& path)
 {
-    return std::async(std::launch::async, [path] { return text_of(path); });
+    s.received = std::async(std::launch::async, [path] { return text_of(path); });
+    s.release = [path] { close(open(path.c_str(), O_WRONLY | O_NONBLOCK)); };
 }
 
 sockaddr_un socket_address(const std::string& path)
@@ -101,13 +105,16 @@ int connect_to(const std::string& path)
     return fd;
 }
 
-std::future<std::string> accept_once(const std::string& path)
+// A listener on a socket at `path` that takes one connection, and its
+// release.
+void accept_once(Scratch& s, const std::string& path)
 {
     int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address = socket_address(path);
     EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     EXPECT_EQ(listen(listener, 1), 0);
-    return std::async(std::launch::async, [listener] {
+    s.release = [path] { close(connect_to(path)); };
+    s.received = std::async(std::launch::async, [listener] {
         int connection = accept(listener, nullptr, nullptr);
         std::string got;
         char buffer[4096];
@@ -134,6 +141,17 @@ void expect_converted(const ProgramResult& result)
 {
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
+}
+
+// Written into as it is: still of its kind, nothing beside it.
+std::function<void(const Scratch&, const ProgramResult&)> written_into(std::string name,
+                                                                       bool (*kind)(mode_t))
+{
+    return [name, kind](const Scratch& s, const ProgramResult& r) {
+        expect_converted(r);
+        EXPECT_TRUE(kind(mode_of(s.at(name))));
+        EXPECT_EQ(s.names(), (Names{"in.jpg", name}));
+    };
 }
 
 // Refused before any write: the input and the folder as they were.
@@ -276,38 +294,34 @@ std::vector<OutputCase> output_cases()
         {"FIFO is written into and stays a FIFO",
          [](Scratch& s) {
              EXPECT_EQ(mkfifo(s.at("pipe.bmp").c_str(), 0600), 0);
-             s.received = read_fifo(s.at("pipe.bmp"));
-             s.release = [path = s.at("pipe.bmp")] {
-                 close(open(path.c_str(), O_WRONLY | O_NONBLOCK));
-             };
+             read_fifo(s, s.at("pipe.bmp"));
+             return s.at("pipe.bmp");
+         },
+         written_into("pipe.bmp", [](mode_t mode) { return S_ISFIFO(mode); })},
+        {"FIFO after a failed decode: its reader gets an empty stream",
+         [](Scratch& s) {
+             write_text(s.input, "not a picture");
+             EXPECT_EQ(mkfifo(s.at("pipe.bmp").c_str(), 0600), 0);
+             read_fifo(s, s.at("pipe.bmp"));
+             s.expected = "";
              return s.at("pipe.bmp");
          },
          [](const Scratch& s, const ProgramResult& r) {
-             expect_converted(r);
+             EXPECT_EQ(r.exit_code, 1);
              EXPECT_TRUE(S_ISFIFO(mode_of(s.at("pipe.bmp"))));
-             EXPECT_EQ(s.names(), (Names{"in.jpg", "pipe.bmp"}));
          }},
         {"socket is written into and stays a socket",
          [](Scratch& s) {
-             s.received = accept_once(s.at("sock"));
-             s.release = [path = s.at("sock")] { close(connect_to(path)); };
+             accept_once(s, s.at("sock"));
              return s.at("sock");
          },
-         [](const Scratch& s, const ProgramResult& r) {
-             expect_converted(r);
-             EXPECT_TRUE(S_ISSOCK(mode_of(s.at("sock"))));
-             EXPECT_EQ(s.names(), (Names{"in.jpg", "sock"}));
-         }},
+         written_into("sock", [](mode_t mode) { return S_ISSOCK(mode); })},
         {"device is written into and stays a device",
          [](Scratch& s) {
              EXPECT_EQ(mknod(s.at("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
              return s.at("null");
          },
-         [](const Scratch& s, const ProgramResult& r) {
-             expect_converted(r);
-             EXPECT_TRUE(S_ISCHR(mode_of(s.at("null"))));
-             EXPECT_EQ(s.names(), (Names{"in.jpg", "null"}));
-         },
+         written_into("null", [](mode_t mode) { return S_ISCHR(mode); }),
          {},
          true},
         {"/dev/stdout is written into", [](Scratch&) { return std::string("/dev/stdout"); },
@@ -347,6 +361,21 @@ std::vector<OutputCase> output_cases()
              return s.at("soft.bmp");
          },
          refused_as_input({"in.jpg", "soft.bmp"})},
+        {"file that may not be written is not replaced",
+         [](Scratch& s) {
+             write_text(s.at("out.bmp"), OLD_CONTENTS);
+             chmod(s.at("out.bmp").c_str(), 0444);
+             return s.at("out.bmp");
+         },
+         [](const Scratch& s, const ProgramResult& r) {
+             EXPECT_EQ(r.exit_code, 1);
+             EXPECT_EQ(r.err,
+                       "orvane-convert: cannot write " + s.at("out.bmp") + ": Permission denied\n");
+             EXPECT_EQ(text_of(s.at("out.bmp")), OLD_CONTENTS);
+         },
+         {},
+         false,
+         true},
         {"folder that may not be written: the earlier file stays",
          [](Scratch& s) {
              fs::create_directory(s.dir / "locked");
@@ -424,8 +453,14 @@ TEST(ConvertOutput, EachKindOfOutput)
         c.run.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
         ProgramResult result = run_program(CONVERTER, {scratch.input, output}, c.run);
         if (scratch.received.valid()) {
-            scratch.release();
-            EXPECT_EQ(scratch.received.get(), expected_bmp());
+            // The converter itself must have ended the reader's stream; the
+            // release only keeps a fault from hanging the test.
+            bool ended =
+                scratch.received.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            EXPECT_TRUE(ended);
+            if (!ended)
+                scratch.release();
+            EXPECT_EQ(scratch.received.get(), scratch.expected);
         }
         c.check(scratch, result);
         fs::remove_all(scratch.dir);
