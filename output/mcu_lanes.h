@@ -53,11 +53,16 @@ LANE_FUNCTION __m128i load_row(const int16_t* p)
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
+// Columns 0 to 3 of the row at p, in the low half.
+LANE_FUNCTION __m128i load_row_start(const int16_t* p)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
 // Columns 0 to 3 of the rows at p and q, side by side.
 LANE_FUNCTION __m128i load_row_starts(const int16_t* p, const int16_t* q)
 {
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)));
+    return _mm_unpacklo_epi64(load_row_start(p), load_row_start(q));
 }
 
 // Samples 0..3 (or 4..7) of a chroma row, each twice.
@@ -68,24 +73,6 @@ LANE_FUNCTION __m128i doubled_low(__m128i row)
 LANE_FUNCTION __m128i doubled_high(__m128i row)
 {
     return _mm_unpackhi_epi16(row, row);
-}
-
-// Whether the 4 x 4 corners of `blocks` consecutive blocks hold samples of
-// -256..255 only.
-LANE_FUNCTION bool corners_in_lane_range(const int16_t* mcu, int blocks)
-{
-    const __m128i offset = _mm_set1_epi16(LANE_RANGE_OFFSET);
-    __m128i bits = _mm_setzero_si128();
-    for (int b = 0; b < blocks; ++b) {
-        const int16_t* block = mcu + b * BLOCK_VALUES;
-        for (int r = 0; r < 4; r += 2) {
-            const __m128i rows =
-                load_row_starts(block + BLOCK_SIDE * r, block + BLOCK_SIDE * (r + 1));
-            bits = _mm_or_si128(bits, _mm_add_epi16(rows, offset));
-        }
-    }
-    const __m128i outside = _mm_and_si128(bits, _mm_set1_epi16(LANE_RANGE_BITS));
-    return _mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) == 0xFFFF;
 }
 
 // Whether `count` consecutive samples (a multiple of Lanes::width) lie in
@@ -181,47 +168,89 @@ LANE_FUNCTION void store_luma(int16_t* mcu, int k, __m128i indices)
     }
 }
 
-// Cube indices of pixels 16 p to 16 p + 15 of a colour MCU, also left in
-// place of their luma samples.
+// The samples of Lanes::width pixels.
+template <class Lanes>
+struct PixelSamples {
+    typename Lanes::Vector y;
+    typename Lanes::Vector cb;
+    typename Lanes::Vector cr;
+};
+
+// The samples of the pixels of chunk `first` and those after it that fill a
+// vector.
 template <class Lanes, class Walk>
-LANE_FUNCTION __m128i sixteen_indices(int16_t* mcu, int p)
+LANE_FUNCTION PixelSamples<Lanes> load_pixels(int16_t* mcu, int first)
 {
     constexpr int chunks = Lanes::width / CHUNK_PIXELS;
     const int16_t* cb = mcu + Walk::LUMA_BLOCKS * BLOCK_VALUES;
     const int16_t* cr = cb + BLOCK_VALUES;
-    typename Lanes::Vector indices[2 / chunks];
-    for (int v = 0; v < 2 / chunks; ++v) {
-        const int first = 2 * p + chunks * v;
-        __m128i y[chunks], b[chunks], r[chunks];
-        for (int i = 0; i < chunks; ++i) {
-            y[i] = load_luma<Walk>(mcu, first + i);
-            b[i] = Walk::chroma(cb, first + i);
-            r[i] = Walk::chroma(cr, first + i);
-        }
-        const int at = CHUNK_PIXELS * first;
-        indices[v] = cube_indices<Lanes>(
-            Lanes::join(y), Lanes::join(b), Lanes::join(r), Lanes::load(Walk::dither.red + at),
-            Lanes::load(Walk::dither.green + at), Lanes::load(Walk::dither.blue + at));
-        for (int i = 0; i < chunks; ++i)
-            store_luma<Walk>(mcu, first + i, Lanes::chunk(indices[v], i));
+    __m128i y[chunks], b[chunks], r[chunks];
+    for (int i = 0; i < chunks; ++i) {
+        y[i] = load_luma<Walk>(mcu, first + i);
+        b[i] = Walk::chroma(cb, first + i);
+        r[i] = Walk::chroma(cr, first + i);
     }
-    return Lanes::pack_bytes(indices);
+    return {Lanes::join(y), Lanes::join(b), Lanes::join(r)};
 }
 
+// Cube indices of those pixels, also left in place of their luma samples.
+template <class Lanes, class Walk>
+LANE_FUNCTION typename Lanes::Vector convert_pixels(int16_t* mcu, int first,
+                                                    const PixelSamples<Lanes>& pixels)
+{
+    constexpr int chunks = Lanes::width / CHUNK_PIXELS;
+    const int at = CHUNK_PIXELS * first;
+    const typename Lanes::Vector indices = cube_indices<Lanes>(
+        pixels.y, pixels.cb, pixels.cr, Lanes::load(Walk::dither.red + at),
+        Lanes::load(Walk::dither.green + at), Lanes::load(Walk::dither.blue + at));
+    for (int i = 0; i < chunks; ++i)
+        store_luma<Walk>(mcu, first + i, Lanes::chunk(indices, i));
+    return indices;
+}
+
+// A full-size MCU is checked in place, its blocks being contiguous, and then
+// loaded as it is converted. A half-size MCU is loaded whole first (its
+// chunks take only the samples that the conversion reads, at most 12
+// vectors) and checked in the vectors.
 template <class Lanes, class Walk>
 LANE_FUNCTION bool store_colour_mcu(int16_t* mcu, uint8_t* top, size_t stride)
 {
-    constexpr int blocks = Walk::LUMA_BLOCKS + 2;
-    if constexpr (Walk::SIZE == 8) {
-        if (!samples_in_lane_range<Lanes>(mcu, blocks * BLOCK_VALUES))
+    using V = typename Lanes::Vector;
+    constexpr int chunks = Lanes::width / CHUNK_PIXELS;
+    constexpr int vectors = Walk::W * Walk::H / Lanes::width;
+    constexpr int per_sixteen = 16 / Lanes::width;
+    constexpr bool full_size = Walk::SIZE == 8;
+    PixelSamples<Lanes> loaded[full_size ? 1 : vectors];
+    if constexpr (full_size) {
+        if (!samples_in_lane_range<Lanes>(mcu, (Walk::LUMA_BLOCKS + 2) * BLOCK_VALUES))
             return false;
     } else {
-        if (!corners_in_lane_range(mcu, blocks))
+        const V offset = Lanes::set1(LANE_RANGE_OFFSET);
+        V bits = Lanes::set1(0);
+#pragma GCC unroll 16
+        for (int n = 0; n < vectors; ++n) {
+            loaded[n] = load_pixels<Lanes, Walk>(mcu, chunks * n);
+            bits = Lanes::bit_or(bits, Lanes::add(loaded[n].y, offset));
+            bits = Lanes::bit_or(bits, Lanes::add(loaded[n].cb, offset));
+            bits = Lanes::bit_or(bits, Lanes::add(loaded[n].cr, offset));
+        }
+        if (!Lanes::none_of(bits, LANE_RANGE_BITS))
             return false;
     }
 #pragma GCC unroll 16
-    for (int p = 0; p < Walk::W * Walk::H / 16; ++p)
-        store_sixteen<Walk::W>(top, stride, p, sixteen_indices<Lanes, Walk>(mcu, p));
+    for (int p = 0; p < vectors / per_sixteen; ++p) {
+        V indices[per_sixteen];
+#pragma GCC unroll 2
+        for (int v = 0; v < per_sixteen; ++v) {
+            const int n = per_sixteen * p + v;
+            if constexpr (full_size)
+                indices[v] = convert_pixels<Lanes, Walk>(mcu, chunks * n,
+                                                         load_pixels<Lanes, Walk>(mcu, chunks * n));
+            else
+                indices[v] = convert_pixels<Lanes, Walk>(mcu, chunks * n, loaded[n]);
+        }
+        store_sixteen<Walk::W>(top, stride, p, Lanes::pack_bytes(indices));
+    }
     return true;
 }
 
@@ -316,7 +345,7 @@ struct Walk422Half {
     }
     LANE_FUNCTION static __m128i chroma(const int16_t* plane, int k)
     {
-        return doubled_low(load_row(plane + BLOCK_SIDE * k));
+        return doubled_low(load_row_start(plane + BLOCK_SIDE * k));
     }
 };
 
@@ -351,7 +380,7 @@ struct Walk411Half {
     }
     LANE_FUNCTION static __m128i chroma(const int16_t* plane, int k)
     {
-        return doubled_low(load_row(plane + BLOCK_SIDE * (k / 2)));
+        return doubled_low(load_row_start(plane + BLOCK_SIDE * (k / 2)));
     }
 };
 
