@@ -1,6 +1,6 @@
 // decode_block_coefficients through a bit window and the combined lookup
-// tables, with each coefficient dequantised as it is stored. Wherever the window cannot
-// serve a read exactly (a 0xFF byte, the buffer's end, a reader not yet on
+// tables, the dequantisation once per block. Wherever the window cannot
+// serve a read exactly (a marker, the buffer's end, a reader not yet on
 // checked data) the bit-serial reader does that read, from the same place.
 #include <cstring>
 
@@ -67,16 +67,47 @@ void clear_block(int16_t* block)
     rows[0] = rows[1] = rows[2] = rows[3] = rows[4] = rows[5] = rows[6] = rows[7] = EightValues{};
 }
 
-[[gnu::noinline]] uint8_t decode_huffman_at(DecoderState& state, const HuffmanTable& table,
-                                            int64_t taken)
+}  // namespace
+
+BitWindow refill_bytewise(DecoderState& state, BitWindow window)
 {
-    move_reader(state, taken, window_start(state));
+    const uint8_t* end = state.input_end;
+    while (window.count <= 56 && window.next < end) {
+        uint8_t byte = *window.next;
+        if (byte == MARKER_PREFIX) {
+            if (end - window.next < 2 || window.next[1] != STUFFED_ZERO)
+                break;
+            if (window.stuffed != nullptr) {
+                int64_t first_pair = (window.stuffed - state.input_pos) * 8;
+                if (window_position(state, window) <= first_pair)
+                    break;
+                move_reader(state, window);
+                window = open_window(state);
+                continue;
+            }
+            window.stuffed = window.next;
+            window.next += 2;
+        } else {
+            ++window.next;
+        }
+        window.bits |= uint64_t{byte} << (56 - window.count);
+        window.count += 8;
+    }
+    return window;
+}
+
+namespace {
+
+[[gnu::noinline]] uint8_t decode_huffman_at(DecoderState& state, const HuffmanTable& table,
+                                            BitWindow window)
+{
+    move_reader(state, window);
     return decode_huffman(state, table);
 }
 
-[[gnu::noinline]] uint16_t receive_bits_at(DecoderState& state, uint8_t count, int64_t taken)
+[[gnu::noinline]] uint16_t receive_bits_at(DecoderState& state, uint8_t count, BitWindow window)
 {
-    move_reader(state, taken, window_start(state));
+    move_reader(state, window);
     return receive_bits(state, count);
 }
 
@@ -103,9 +134,9 @@ void clear_block(int16_t* block)
         take(window, 16);
         return 0;
     }
-    uint8_t symbol = decode_huffman_at(state, table, bits_taken(state, window));
+    uint8_t symbol = decode_huffman_at(state, table, window);
     window = open_window(state);
-    refill(window, state.input_end);
+    refill(state, window);
     return symbol;
 }
 
@@ -119,9 +150,9 @@ void clear_block(int16_t* block)
         take(window, count);
         return value;
     }
-    uint16_t value = receive_bits_at(state, count, bits_taken(state, window));
+    uint16_t value = receive_bits_at(state, count, window);
     window = open_window(state);
-    refill(window, state.input_end);
+    refill(state, window);
     return value;
 }
 
@@ -135,7 +166,7 @@ bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
     clear_block(block);
 
     BitWindow window = open_window(state);
-    refill(window, state.input_end);
+    refill(state, window);
 
     // DC: a size of 0 takes only its code; other sizes below 16 are whole
     // where an AC coefficient of that size would be.
@@ -160,7 +191,7 @@ bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
     const uint32_t* ac_lookup = ac_table.lookup;
     for (int k = 1;;) {
         if (window.count < 32)
-            refill(window, state.input_end);
+            refill(state, window);
         entry = ac_lookup[peek(window, HUFFMAN_LOOKUP_BITS)];
         whole = lookup_ac_take(entry);
         int position;
@@ -193,7 +224,7 @@ bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
         block[zigzag_order[position]] = value;
         k = position + 1;
     }
-    move_reader(state, bits_taken(state, window), window.start);
+    move_reader(state, window);
 
     if constexpr (KIND == BlockKind::COEFFICIENTS) {
         block[0] = dc;
