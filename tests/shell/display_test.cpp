@@ -67,6 +67,25 @@ TEST_P(FitTest, FitsTheWindowToThePicture)
 
 INSTANTIATE_TEST_SUITE_P(Table, FitTest, ::testing::ValuesIn(FIT_CASES), case_name<FitCase>);
 
+TEST_P(FitTest, FitAtStartIsTheFitOfALaterRedraw)
+{
+    const FitCase& c = GetParam();
+    platform.screen_width = c.screen_width;
+    platform.screen_height = c.screen_height;
+    start_with_picture(c.picture_width, c.picture_height);
+    Rect first = platform.window_rect;
+    std::pair<int32_t, int32_t> client{platform.client_width, platform.client_height};
+
+    scripted_decodes.push_back({.width = c.picture_width, .height = c.picture_height});
+    command(CMD_REDRAW);
+
+    EXPECT_EQ(platform.window_rect.left, first.left);
+    EXPECT_EQ(platform.window_rect.top, first.top);
+    EXPECT_EQ(platform.window_rect.right, first.right);
+    EXPECT_EQ(platform.window_rect.bottom, first.bottom);
+    EXPECT_EQ(std::make_pair(platform.client_width, platform.client_height), client);
+}
+
 TEST_F(DisplayTest, NewPictureStartsAtTheTopLeft)
 {
     platform.screen_width = 800;
