@@ -67,23 +67,36 @@ TEST_P(FitTest, FitsTheWindowToThePicture)
 
 INSTANTIATE_TEST_SUITE_P(Table, FitTest, ::testing::ValuesIn(FIT_CASES), case_name<FitCase>);
 
-TEST_P(FitTest, FitAtStartIsTheFitOfALaterRedraw)
+// Starts on the case's picture, then decodes it again: the window must not
+// move or change.
+void expect_same_fit_later(const FitCase& c)
 {
-    const FitCase& c = GetParam();
     platform.screen_width = c.screen_width;
     platform.screen_height = c.screen_height;
-    start_with_picture(c.picture_width, c.picture_height);
+    scripted_decodes.push_back({.width = c.picture_width, .height = c.picture_height});
+    WinMain("picture.jpg");
     Rect first = platform.window_rect;
     std::pair<int32_t, int32_t> client{platform.client_width, platform.client_height};
 
     scripted_decodes.push_back({.width = c.picture_width, .height = c.picture_height});
-    command(CMD_REDRAW);
+    send_message(platform.window, WM_COMMAND, CMD_REDRAW, 0);
 
     EXPECT_EQ(platform.window_rect.left, first.left);
     EXPECT_EQ(platform.window_rect.top, first.top);
     EXPECT_EQ(platform.window_rect.right, first.right);
     EXPECT_EQ(platform.window_rect.bottom, first.bottom);
     EXPECT_EQ(std::make_pair(platform.client_width, platform.client_height), client);
+}
+
+TEST_P(FitTest, FitAtStartIsTheFitOfALaterRedraw)
+{
+    expect_same_fit_later(GetParam());
+}
+
+TEST_P(FitTest, FitAtStartIsTheFitOfALaterRedrawWhenTheFrameIsToldOnShow)
+{
+    platform.frame_told_on_show = true;
+    expect_same_fit_later(GetParam());
 }
 
 TEST_F(DisplayTest, NewPictureStartsAtTheTopLeft)

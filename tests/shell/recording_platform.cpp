@@ -181,7 +181,10 @@ WindowHandle create_window(const char* class_name, const char* title, int32_t x,
     return platform.window;
 }
 
-void show_window(WindowHandle) {}
+void show_window(WindowHandle)
+{
+    platform.shown = true;
+}
 
 void update_window(WindowHandle) {}
 
@@ -270,6 +273,7 @@ bool is_full_screen(WindowHandle)
 
 int32_t get_system_metrics(SystemMetric metric)
 {
+    bool frame_unknown = platform.frame_told_on_show && !platform.shown;
     switch (metric) {
     case SM_CXSCREEN:
         return platform.screen_width;
@@ -279,10 +283,10 @@ int32_t get_system_metrics(SystemMetric metric)
     case SM_CYHSCROLL:
         return platform.scroll_bar;
     case SM_CYCAPTION:
-        return platform.caption;
+        return frame_unknown ? 0 : platform.caption;
     case SM_CXFRAME:
     case SM_CYFRAME:
-        return platform.frame;
+        return frame_unknown ? 0 : platform.frame;
     case SM_CYMENU:
         return platform.menu_bar;
     }

@@ -38,6 +38,10 @@ struct RecordingPlatform {
     int32_t menu_bar = 20;
     int32_t scroll_bar = 16;
     bool iconic = false;
+    // The frame and caption are told as 0 until the window is shown, as a
+    // window system with client-side decorations does.
+    bool frame_told_on_show = false;
+    bool shown = false;
     bool full_screen = false;
     Rect normal_rect;  // the window's place before full screen
 
