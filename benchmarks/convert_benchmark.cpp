@@ -1,11 +1,17 @@
 // Times orvane-convert against libjpeg-turbo's djpeg making the same kind of
 // picture (8-bit, ordered dither, one pass), full size and half size, on
-// each file given. The two programs run alternately, so that a change in the
-// machine's load hits both; the table gives medians of wall time, megapixels
-// of the source picture per second, their ratio and each program's peak
-// resident memory.
+// each file given. The programs run in turn, their order rotating from run
+// to run, so that a change in the machine's load hits all of them; the table
+// gives megapixels of the source picture per second from the median wall
+// time, the ratio of the median wall times, and each program's peak resident
+// memory (from wait4).
 //
-//   orvane_convert_benchmark [--runs N] [--converter PATH] [--djpeg PATH] FILE.jpg...
+// When the converter offers --threads=N, orvane runs twice per turn: with
+// --threads=1 and with its default (every core, as a user gets it), or with
+// the count given by --threads.
+//
+//   orvane_convert_benchmark [--runs N] [--threads N] [--markdown]
+//                            [--converter PATH] [--djpeg PATH] FILE.jpg...
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +20,9 @@
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -66,14 +74,19 @@ double now()
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-// Runs the command with standard output to /dev/null; exits on failure.
-Run run(const std::vector<std::string>& command)
+std::vector<char*> argument_vector(const std::vector<std::string>& command)
 {
     std::vector<char*> argv;
     for (const std::string& arg : command)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
 
+// Runs the command with standard output to /dev/null; exits on failure.
+Run run(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv = argument_vector(command);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -99,6 +112,37 @@ Run run(const std::vector<std::string>& command)
     return {seconds, usage.ru_maxrss};
 }
 
+// Whether the converter's help names a --threads=N option.
+bool offers_threads(const std::string& converter)
+{
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+    const std::vector<std::string> command = {converter, "--help"};
+    std::vector<char*> argv = argument_vector(command);
+    pid_t pid;
+    bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_ends[1]);
+    std::string help;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0)
+        help.append(buffer, static_cast<size_t>(got));
+    close(pipe_ends[0]);
+    if (!started) {
+        std::fprintf(stderr, "cannot run %s\n", converter.c_str());
+        std::exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return help.find("--threads=") != std::string::npos;
+}
+
 double median_seconds(std::vector<Run> runs)
 {
     std::sort(runs.begin(), runs.end(),
@@ -107,12 +151,12 @@ double median_seconds(std::vector<Run> runs)
     return n % 2 == 1 ? runs[n / 2].seconds : (runs[n / 2 - 1].seconds + runs[n / 2].seconds) / 2;
 }
 
-long peak_kib(const std::vector<Run>& runs)
+double peak_mib(const std::vector<Run>& runs)
 {
     long peak = 0;
     for (const Run& r : runs)
         peak = std::max(peak, r.peak_kib);
-    return peak;
+    return peak / 1024.0;
 }
 
 const char* base_name(const char* path)
@@ -121,11 +165,42 @@ const char* base_name(const char* path)
     return slash != nullptr ? slash + 1 : path;
 }
 
+std::string load_average()
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) != 3)
+        return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f %.1f %.1f", load[0], load[1], load[2]);
+    return text;
+}
+
+// One program's runs on one file and size.
+struct Contender {
+    std::vector<std::string> command;
+    std::vector<Run> runs;
+};
+
+struct Worst {
+    double ratio = 0;
+    std::string where;
+};
+
+void note_worst(Worst& worst, double ratio, const char* file, bool half)
+{
+    if (ratio > worst.ratio) {
+        worst.ratio = ratio;
+        worst.where = std::string(file) + (half ? " half" : " full");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int runs = 5;
+    std::string all_threads;
+    bool markdown = false;
     std::string converter = ORVANE_CONVERT;
     std::string djpeg = "djpeg";
     std::vector<const char*> files;
@@ -133,25 +208,71 @@ int main(int argc, char** argv)
         std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--threads" && i + 1 < argc)
+            all_threads = argv[++i];
+        else if (arg == "--markdown")
+            markdown = true;
         else if (arg == "--converter" && i + 1 < argc)
             converter = argv[++i];
         else if (arg == "--djpeg" && i + 1 < argc)
             djpeg = argv[++i];
         else if (arg.rfind("--", 0) == 0) {
             std::fprintf(stderr,
-                         "usage: %s [--runs N] [--converter PATH] [--djpeg PATH] FILE.jpg...\n",
+                         "usage: %s [--runs N] [--threads N] [--markdown] [--converter PATH] "
+                         "[--djpeg PATH] FILE.jpg...\n",
                          argv[0]);
             return 2;
         } else
             files.push_back(argv[i]);
     }
+    if (files.empty()) {
+        std::fprintf(stderr, "%s: no files (the corpus folder is empty or missing?)\n", argv[0]);
+        return 2;
+    }
+    const bool threads = offers_threads(converter);
 
-    std::printf("%d runs each, alternating; MP/s of the source picture from the median wall time;\n"
-                "ratio = orvane MP/s / djpeg MP/s; peak = largest resident set of any run.\n\n",
+    utsname machine = {};
+    uname(&machine);
+    std::printf("%s %s, %u hardware threads; load average at start %s\n", machine.nodename,
+                machine.machine, std::thread::hardware_concurrency(), load_average().c_str());
+    std::printf("%d runs each, in rotating order; MP/s = source megapixels / median wall time;\n"
+                "ratio = orvane median wall time / djpeg median wall time: below 1 means orvane "
+                "is faster;\npeak = largest resident set of any run, MiB.\n",
                 runs);
-    std::printf("%-22s %-4s %10s %10s %6s %11s %11s\n", "file", "size", "orvane", "djpeg", "ratio",
-                "orvane peak", "djpeg peak");
-    std::printf("%-22s %-4s %10s %10s %6s %11s %11s\n", "", "", "MP/s", "MP/s", "", "MiB", "MiB");
+    if (threads)
+        std::printf("1 thr = orvane-convert --threads=1; all = %s.\n",
+                    all_threads.empty() ? "its default thread count"
+                                        : ("--threads=" + all_threads).c_str());
+    else
+        std::printf("This orvane-convert has no --threads option: one column.\n");
+    std::printf("\n");
+
+    if (markdown) {
+        if (threads)
+            std::printf("| file | size | djpeg MP/s | orvane 1 thr MP/s | ratio 1 thr | orvane all "
+                        "MP/s | ratio all | djpeg peak | orvane 1 thr peak | orvane all peak |\n"
+                        "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|\n");
+        else
+            std::printf("| file | size | djpeg MP/s | orvane MP/s | ratio | djpeg peak | orvane "
+                        "peak |\n|---|---|--:|--:|--:|--:|--:|\n");
+    } else {
+        if (threads)
+            std::printf("%-18s %-4s %7s %7s %6s %7s %6s %7s %7s %7s\n", "", "", "djpeg", "1 thr",
+                        "1 thr", "all", "all", "djpeg", "1 thr", "all");
+        else
+            std::printf("%-18s %-4s %7s %7s %6s %7s %7s\n", "", "", "djpeg", "orvane", "", "djpeg",
+                        "orvane");
+        std::printf("%-18s %-4s %7s %7s %6s", "file", "size", "MP/s", "MP/s", "ratio");
+        if (threads)
+            std::printf(" %7s %6s", "MP/s", "ratio");
+        std::printf(" %7s %7s", "peak", "peak");
+        if (threads)
+            std::printf(" %7s", "peak");
+        std::printf("\n");
+    }
+
+    Worst worst_one;
+    Worst worst_all;
     for (const char* file : files) {
         JpegSize size = read_jpeg_size(file);
         if (size.width == 0) {
@@ -162,35 +283,78 @@ int main(int argc, char** argv)
         // The gray ramp has 128 levels, the colour cube 240 of 256.
         const char* colours = size.components == 1 ? "128" : "256";
         for (bool half : {false, true}) {
-            std::vector<std::string> ours = {converter, half ? "--size=half" : "--size=full", file,
-                                             "-"};
-            std::vector<std::string> theirs = {djpeg,   "-dct",     "int",     "-bmp",   "-colors",
-                                               colours, "-onepass", "-dither", "ordered"};
+            const std::string size_option = half ? "--size=half" : "--size=full";
+            std::vector<Contender> contenders;
+            Contender theirs;
+            theirs.command = {djpeg,   "-dct",     "int",     "-bmp",   "-colors",
+                              colours, "-onepass", "-dither", "ordered"};
             if (half) {
-                theirs.push_back("-scale");
-                theirs.push_back("1/2");
+                theirs.command.push_back("-scale");
+                theirs.command.push_back("1/2");
             }
-            theirs.push_back(file);
+            theirs.command.push_back(file);
+            contenders.push_back(theirs);
+            Contender ours;
+            ours.command = {converter, size_option, file, "-"};
+            if (threads)
+                ours.command.insert(ours.command.begin() + 1, "--threads=1");
+            contenders.push_back(ours);
+            if (threads) {
+                Contender ours_all;
+                ours_all.command = {converter, size_option, file, "-"};
+                if (!all_threads.empty())
+                    ours_all.command.insert(ours_all.command.begin() + 1,
+                                            "--threads=" + all_threads);
+                contenders.push_back(ours_all);
+            }
 
-            std::vector<Run> our_runs;
-            std::vector<Run> their_runs;
             for (int r = 0; r < runs; ++r) {
-                // Alternate which goes first, too.
-                if (r % 2 == 0) {
-                    our_runs.push_back(run(ours));
-                    their_runs.push_back(run(theirs));
-                } else {
-                    their_runs.push_back(run(theirs));
-                    our_runs.push_back(run(ours));
+                for (size_t k = 0; k < contenders.size(); ++k) {
+                    Contender& next = contenders[(r + k) % contenders.size()];
+                    next.runs.push_back(run(next.command));
                 }
             }
-            double our_rate = megapixels / median_seconds(our_runs);
-            double their_rate = megapixels / median_seconds(their_runs);
-            std::printf("%-22s %-4s %10.1f %10.1f %6.2f %11.1f %11.1f\n", base_name(file),
-                        half ? "half" : "full", our_rate, their_rate, our_rate / their_rate,
-                        peak_kib(our_runs) / 1024.0, peak_kib(their_runs) / 1024.0);
+
+            const double their_time = median_seconds(contenders[0].runs);
+            const double one_time = median_seconds(contenders[1].runs);
+            const double one_ratio = one_time / their_time;
+            note_worst(worst_one, one_ratio, base_name(file), half);
+            double all_time = 0;
+            double all_ratio = 0;
+            if (threads) {
+                all_time = median_seconds(contenders[2].runs);
+                all_ratio = all_time / their_time;
+                note_worst(worst_all, all_ratio, base_name(file), half);
+            }
+            const char* size_name = half ? "half" : "full";
+            if (markdown) {
+                std::printf("| %s | %s | %.1f | %.1f | %.2f |", base_name(file), size_name,
+                            megapixels / their_time, megapixels / one_time, one_ratio);
+                if (threads)
+                    std::printf(" %.1f | %.2f |", megapixels / all_time, all_ratio);
+                std::printf(" %.1f | %.1f |", peak_mib(contenders[0].runs),
+                            peak_mib(contenders[1].runs));
+                if (threads)
+                    std::printf(" %.1f |", peak_mib(contenders[2].runs));
+            } else {
+                std::printf("%-18s %-4s %7.1f %7.1f %6.2f", base_name(file), size_name,
+                            megapixels / their_time, megapixels / one_time, one_ratio);
+                if (threads)
+                    std::printf(" %7.1f %6.2f", megapixels / all_time, all_ratio);
+                std::printf(" %7.1f %7.1f", peak_mib(contenders[0].runs),
+                            peak_mib(contenders[1].runs));
+                if (threads)
+                    std::printf(" %7.1f", peak_mib(contenders[2].runs));
+            }
+            std::printf("\n");
             std::fflush(stdout);
         }
     }
+    std::printf("\nlargest ratio, %s: %.2f (%s)\n", threads ? "1 thread" : "orvane",
+                worst_one.ratio, worst_one.where.c_str());
+    if (threads)
+        std::printf("largest ratio, all threads: %.2f (%s)\n", worst_all.ratio,
+                    worst_all.where.c_str());
+    std::printf("load average at end %s\n", load_average().c_str());
     return 0;
 }
