@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgl-dev libxcb1-dev qt6-wayland
   libjpeg-turbo-progs libjpeg62-turbo-dev
   xvfb xauth x11-utils desktop-file-utils imagemagick
-  openbox xdotool weston
+  openbox xdotool weston valgrind
 )
 
 missing=()
