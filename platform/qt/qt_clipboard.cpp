@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMimeData>
 
+#include <cstdint>
 #include <cstring>
 
 #include "image/dib_header.h"
@@ -25,11 +26,15 @@ void put_u32(QByteArray& bytes, int offset, uint32_t value)
         bytes[offset + i] = static_cast<char>(value >> (8 * i));
 }
 
-// The DIB as a BMP file: a file header before the packed DIB as it is.
+// The DIB as a BMP file: a file header before the packed DIB as it is;
+// empty for a DIB beyond the 4 GB a BMP file can tell.
 QByteArray bmp_file(const uint8_t* header)
 {
     uint32_t bits_offset = dib_header_size(header) + COLOUR_TABLE_BYTES;
-    auto dib_size = static_cast<uint32_t>(bits_offset + row_stride(header) * dib_height(header));
+    int64_t whole = bits_offset + row_stride(header) * dib_height(header);
+    if (whole > int64_t{UINT32_MAX} - FILE_HEADER_SIZE)
+        return {};
+    auto dib_size = static_cast<uint32_t>(whole);
     QByteArray file(static_cast<qsizetype>(FILE_HEADER_SIZE + dib_size), '\0');
     file[0] = 'B';
     file[1] = 'M';
@@ -39,7 +44,8 @@ QByteArray bmp_file(const uint8_t* header)
     return file;
 }
 
-// The DIB as an 8-bit indexed image with its colour table, top row first.
+// The DIB as an 8-bit indexed image with its colour table, top row first;
+// a null image when memory for it runs out.
 QImage indexed_image(const uint8_t* header)
 {
     int32_t width = dib_width(header);
@@ -49,6 +55,8 @@ QImage indexed_image(const uint8_t* header)
     const uint8_t* table = header + dib_header_size(header);
     const uint8_t* bits = table + COLOUR_TABLE_BYTES;
     QImage image(width, height, QImage::Format_Indexed8);
+    if (image.isNull())
+        return image;
     QList<QRgb> rgb;
     for (uint32_t i = 0; i < colours; ++i)
         rgb << qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
@@ -65,12 +73,20 @@ void set_clipboard_dib(WindowHandle, const uint8_t* header)
 {
     if (dib_bit_count(header) != 8)
         return;
+    // Each form is offered only when it could be made.
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    indexed_image(header).save(&buffer, "PNG");
+    QImage image = indexed_image(header);
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        png.clear();
+    QByteArray bmp = bmp_file(header);
+    if (png.isEmpty() && bmp.isEmpty())
+        return;
     auto* data = new QMimeData;
-    data->setData(QStringLiteral("image/png"), png);
-    data->setData(QStringLiteral("image/bmp"), bmp_file(header));
+    if (!png.isEmpty())
+        data->setData(QStringLiteral("image/png"), png);
+    if (!bmp.isEmpty())
+        data->setData(QStringLiteral("image/bmp"), bmp);
     QGuiApplication::clipboard()->setMimeData(data);
 }
