@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -82,10 +84,28 @@ struct Scratch {
 
 using Names = std::vector<std::string>;
 
-// A reader of the FIFO at `path`, and its release.
+// A reader of the FIFO at `path`, and its release. It opens the FIFO before
+// the converter runs, without waiting for a writer, and then waits for data
+// or for the writer's close: a FIFO that has had no writer yet shows neither.
 void read_fifo(Scratch& s, const std::string& path)
 {
-    s.received = std::async(std::launch::async, [path] { return text_of(path); });
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_GE(fd, 0);
+    s.received = std::async(std::launch::async, [fd] {
+        std::string got;
+        char buffer[4096];
+        for (;;) {
+            pollfd ready = {fd, POLLIN, 0};
+            poll(&ready, 1, -1);
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                got.append(buffer, static_cast<size_t>(n));
+            else if (n == 0 || errno != EAGAIN)
+                break;
+        }
+        close(fd);
+        return got;
+    });
     s.release = [path] { close(open(path.c_str(), O_WRONLY | O_NONBLOCK)); };
 }
 
