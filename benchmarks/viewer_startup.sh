@@ -3,6 +3,8 @@
 # screen large enough for the picture at its default size (no window
 # manager): the fast paths and the reference code (ORVANE_REFERENCE=1) in
 # turn, after one start of each not counted, and the medians of RUNS starts.
+# ORVANE_OTHER_VIEWER=PATH puts that viewer (an older build, say) in the
+# place of the reference code.
 # "Complete" means the client area equals the converter's BMP pixel for
 # pixel (viewer_startup_probe reads the window back about every millisecond
 # plus the time of one capture).
@@ -18,7 +20,8 @@ shift 2 || shift $# || true
 viewer=$build/shell/orvane
 converter=$build/tools/orvane-convert
 probe=$build/benchmarks/viewer_startup_probe
-for program in "$viewer" "$converter" "$probe"; do
+other_viewer=${ORVANE_OTHER_VIEWER:-}
+for program in "$viewer" "$converter" "$probe" ${other_viewer:+"$other_viewer"}; do
   if [ ! -x "$program" ]; then
     echo "viewer_startup: no $program (build with the viewer)" >&2
     exit 2
@@ -57,9 +60,15 @@ median() {
 # One start: appends "shown painted interval" to the path's file.
 start() {
   local index=$1 path=$2
-  local environment=()
-  [ "$path" = reference ] && environment=(ORVANE_REFERENCE=1)
-  env "${environment[@]}" "$probe" "$viewer" "${pictures[index]}" "$work/$index.bmp" \
+  local program=$viewer environment=()
+  if [ "$path" = reference ]; then
+    if [ -n "$other_viewer" ]; then
+      program=$other_viewer
+    else
+      environment=(ORVANE_REFERENCE=1)
+    fi
+  fi
+  env "${environment[@]}" "$probe" "$program" "${pictures[index]}" "$work/$index.bmp" \
     >>"$work/$index.$path"
 }
 
@@ -86,7 +95,12 @@ done
 echo "$(uname -n), $(nproc) hardware threads, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "medians of $runs starts, milliseconds from launch; window = first viewable,"
 echo "picture = client area equal to the converter's BMP (within the capture interval)"
-printf '%-22s %-10s %8s %8s %10s %8s\n' picture shown window picture reference interval
+second=reference
+if [ -n "$other_viewer" ]; then
+  second=other
+  echo "other = $other_viewer"
+fi
+printf '%-22s %-10s %8s %8s %10s %8s\n' picture shown window picture "$second" interval
 for index in "${!pictures[@]}"; do
   shown=$(identify -format '%wx%h' "$work/$index.bmp")
   printf '%-22s %-10s %8s %8s %10s %8s\n' "$(basename "${pictures[index]}")" "$shown" \
