@@ -87,9 +87,11 @@ inline bool mcu_inside(const OutputState& output, int32_t x, int32_t y, int32_t 
 // full size, 4 at half size. Layout::convert<SIZE>(output, mcu) turns the
 // luma blocks into colour indices; with gray_output set they are converted
 // to gray instead and the chroma blocks are never read. Layout::COLOUR tells
-// a colour layout, whose vector kernel is Layout::kernel<SIZE>().
+// a colour layout, whose vector kernel is Layout::kernel<SIZE>(). Out of
+// line, so that the MCUs that the kernels take need no registers saved for
+// it.
 template <class Layout, int SIZE>
-void store_mcu_reference(OutputState& output, int32_t x, int32_t y)
+[[gnu::noinline]] void store_mcu_reference(OutputState& output, int32_t x, int32_t y)
 {
     int16_t* mcu = output.mcu_buffer;
     if (output.gray_output) {
