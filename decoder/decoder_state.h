@@ -70,13 +70,16 @@ struct HuffmanTable {
 enum class McuLoop : uint8_t {
     AUTOMATIC,  // the pipeline, threaded where the picture gains; PLAIN when ORVANE_REFERENCE=1
     PLAIN,      // the reference: each MCU decoded, transformed and stored in turn
-    PIPELINED,  // the pipeline with `threads` threads whatever the picture's size
+    PIPELINED,  // the pipeline, with `threads` threads whatever the picture's size
 };
 
 struct McuPipeline;
 
 using IdleHook = void (*)(ProgressWindow window);
 constexpr uint32_t IDLE_HOOK_BYTES = 65536;
+
+// Threads a decode may use, the calling one included.
+constexpr unsigned MAX_DECODE_THREADS = 16;
 
 struct DecoderState {
     // Request; the window and the progress hook are in `output`.
@@ -89,6 +92,9 @@ struct DecoderState {
     // decoder passes over outside the picture data (a marker search, a run of
     // segments), so that a window stays answering; it may ask for a stop.
     IdleHook idle_hook = nullptr;
+    // Threads of a pipelined decode, the calling one included: 1 forces one
+    // thread; 0 takes ORVANE_THREADS, else the machine's cores (up to 4).
+    uint8_t threads = 0;
 
     // Status.
     int16_t error_flag = 0;

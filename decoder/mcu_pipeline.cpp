@@ -1,48 +1,44 @@
 #include "decoder/mcu_pipeline.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 #include <new>
 
 #include "cpu/code_path.h"
 #include "decoder/block_decoder.h"
 #include "decoder/decode_driver.h"
-#include "output/pixel_output.h"
+#include "decoder/mcu_batch.h"
+#include "decoder/mcu_workers.h"
 #include "transform/idct_batch.h"
 
 namespace {
 
 constexpr size_t BLOCK_BYTES = BLOCK_VALUES * sizeof(int16_t);
 
-// Blocks one batch holds at most: 1024 blocks take 264 KB (128 bytes in the
-// queue, 128 among the MCUs and a pointer each), so that a batch stays in a
-// core's second-level cache. An MCU row of a 12 MP 4:2:0 picture has 1500.
+// Blocks one batch holds at most: 1024 blocks take 136 KB (128 bytes and a
+// pointer each), so that a batch stays in a core's second-level cache. An
+// MCU row of a 12 MP 4:2:0 picture has 1500.
 constexpr uint32_t BATCH_BLOCKS = 1024;
-constexpr size_t BATCH_BLOCK_BYTES = 2 * BLOCK_BYTES + sizeof(int16_t*);
+constexpr size_t BATCH_BLOCK_BYTES = BLOCK_BYTES + sizeof(int16_t*);
+
+// Threads taken when neither the request nor ORVANE_THREADS says: beyond
+// these the decoding thread, which the workers wait for, sets the pace.
+constexpr unsigned AUTOMATIC_THREADS = 4;
+// Output pixels from which threads gain on the cost of starting them.
+constexpr uint64_t THREADED_PIXELS = 1 << 20;
 
 }  // namespace
 
-// A run of MCUs on their way from the entropy decoder to the DIB. Blocks
-// that still need the inverse transform are decoded into `queue`, one after
-// another, so that the transforms can run over many at once; the others go
-// straight to their place among the MCUs.
-struct McuBatch {
-    int16_t* queue;
-    int16_t** targets;  // each queued block's place among `mcus`
-    int16_t* mcus;      // the MCUs in decode order, each as the MCU buffer holds it
-    uint32_t queued = 0;
-    uint32_t mcu_count = 0;
-};
-
 struct McuPipeline {
     GlobalHandle memory = nullptr;
-    StoreMcu store = nullptr;
+    BatchFormat format = {};
     McuExtent extent = {};
-    bool half = false;
-    uint32_t mcu_values = 0;  // values of one MCU: blocks_per_mcu blocks
-    uint32_t capacity = 0;    // MCUs of one batch
+    uint32_t capacity = 0;  // MCUs of one batch
     bool scan_active = false;
-    McuBatch batch = {};
+    bool threaded = false;
+    McuBatch batches[MAX_BATCHES];
+    unsigned filling = 0;  // the batch being decoded into
+    McuWorkers workers;
 };
 
 namespace {
@@ -60,56 +56,92 @@ bool pipeline_wanted(const DecoderState& state)
     return false;
 }
 
+// The request's thread count, else ORVANE_THREADS, else the machine's cores
+// up to AUTOMATIC_THREADS; one thread for small pictures unless the request
+// asks for the pipeline whatever the size.
+unsigned decode_threads(const DecoderState& state)
+{
+    unsigned threads = state.threads;
+    if (threads == 0) {
+        const char* variable = std::getenv("ORVANE_THREADS");
+        char* end = nullptr;
+        long value = variable != nullptr ? std::strtol(variable, &end, 10) : 0;
+        if (value > 0 && end != variable && *end == '\0')
+            threads = static_cast<unsigned>(std::min<long>(value, MAX_DECODE_THREADS));
+        else
+            threads = std::clamp(std::thread::hardware_concurrency(), 1u, AUTOMATIC_THREADS);
+    }
+    uint64_t pixels = uint64_t{state.output.out_width} * state.output.out_height;
+    if (state.mcu_loop == McuLoop::AUTOMATIC && pixels < THREADED_PIXELS)
+        return 1;
+    return std::min(threads, MAX_DECODE_THREADS);
+}
+
 // decode_mcu into the batch's next MCU. block_pos ends where decode_mcu
 // leaves it in the MCU buffer.
-void decode_mcu_into(DecoderState& state, const McuPipeline& pipeline, McuBatch& batch)
+void decode_mcu_into(DecoderState& state, const BatchFormat& format, McuBatch& batch)
 {
-    int16_t* const first = batch.mcus + size_t{batch.mcu_count} * pipeline.mcu_values;
-    int16_t* target = first;
+    int16_t* const first = batch.mcus + size_t{batch.mcu_count} * format.mcu_values;
+    state.block_pos = first;
     for (uint8_t i = 0; i < state.scan_component_count; ++i) {
         uint8_t c = state.scan_components[i].component;
         for (uint8_t b = 0; b < state.components[c].blocks; ++b) {
-            int16_t* block = batch.queue + size_t{batch.queued} * BLOCK_VALUES;
-            state.block_pos = block;
+            int16_t* block = state.block_pos;
             if (decode_block_coefficients(state, c, i))
-                batch.targets[batch.queued++] = target;
-            else
-                std::memcpy(target, block, BLOCK_BYTES);
-            target += BLOCK_VALUES;
+                batch.transforms[batch.transform_count++] = block;
         }
     }
-    state.block_pos = state.output.mcu_buffer + (target - first);
-}
-
-// Transforms the queued blocks, puts them in their MCUs and stores the MCUs
-// at the cursor of `output`, emptying the batch.
-void store_batch(const McuPipeline& pipeline, McuBatch& batch, OutputState& output)
-{
-    if (pipeline.half)
-        idct_4x4_reduced_batch(batch.queue, batch.queued);
-    else
-        idct_8x8_batch(batch.queue, batch.queued);
-    for (uint32_t k = 0; k < batch.queued; ++k)
-        std::memcpy(batch.targets[k], batch.queue + size_t{k} * BLOCK_VALUES, BLOCK_BYTES);
-    int16_t* const own_buffer = output.mcu_buffer;
-    for (uint32_t m = 0; m < batch.mcu_count; ++m) {
-        output.mcu_buffer = batch.mcus + size_t{m} * pipeline.mcu_values;
-        pipeline.store(output);
-    }
-    output.mcu_buffer = own_buffer;
-    batch.queued = 0;
-    batch.mcu_count = 0;
+    state.block_pos = state.output.mcu_buffer + (state.block_pos - first);
 }
 
 // Whether the batch's last MCU is the last of its MCU row: the cursor stands
-// at the batch's first MCU until the batch is stored.
+// at the batch's first MCU until the batch is handed on.
 bool batch_ends_row(const OutputState& output, const McuPipeline& pipeline, const McuBatch& batch)
 {
     int64_t end = int64_t{output.out_x} + int64_t{batch.mcu_count} * pipeline.extent.width;
     return end >= output.grid_width;
 }
 
+// Passes the batch being decoded on to be stored: here and now, or by a
+// worker while this thread moves the cursor over its MCUs as their stores
+// would, progress calls and image_done included.
+void hand_on(DecoderState& state, McuPipeline& pipeline)
+{
+    McuBatch& batch = pipeline.batches[pipeline.filling];
+    if (!pipeline.threaded) {
+        store_batch(pipeline.format, batch, state.output);
+        return;
+    }
+    const uint32_t mcus = batch.mcu_count;
+    if (mcus == 0) {
+        batch.transform_count = 0;
+        return;
+    }
+    batch.out_x = state.output.out_x;
+    batch.out_y = state.output.out_y;
+    hand_on_batch(pipeline.workers, pipeline.filling);
+    for (uint32_t m = 0; m < mcus; ++m)
+        advance_output_cursor(state.output, pipeline.extent.width, pipeline.extent.height);
+    pipeline.filling = take_free_batch(pipeline.workers);
+}
+
 }  // namespace
+
+void store_batch(const BatchFormat& format, McuBatch& batch, OutputState& output)
+{
+    if (format.half)
+        idct_4x4_reduced_listed(batch.transforms, batch.transform_count);
+    else
+        idct_8x8_listed(batch.transforms, batch.transform_count);
+    int16_t* const own_buffer = output.mcu_buffer;
+    for (uint32_t m = 0; m < batch.mcu_count; ++m) {
+        output.mcu_buffer = batch.mcus + size_t{m} * format.mcu_values;
+        format.store(output);
+    }
+    output.mcu_buffer = own_buffer;
+    batch.transform_count = 0;
+    batch.mcu_count = 0;
+}
 
 void start_pipeline(DecoderState& state)
 {
@@ -118,33 +150,47 @@ void start_pipeline(DecoderState& state)
     auto* pipeline = new (std::nothrow) McuPipeline;
     if (pipeline == nullptr)
         return;
+    const unsigned threads = decode_threads(state);
+    const unsigned batch_count = threads > 1 ? threads + 1 : 1;
     const uint32_t blocks_per_mcu = std::max<uint32_t>(1, state.blocks_per_mcu);
-    pipeline->capacity = std::max<uint32_t>(1, BATCH_BLOCKS / blocks_per_mcu);
-    const uint32_t batch_blocks = pipeline->capacity * blocks_per_mcu;
-    pipeline->memory = global_alloc(uint64_t{batch_blocks} * BATCH_BLOCK_BYTES);
+    pipeline->extent = mcu_extent(state.image_type, state.size_mode);
+    // A batch ends with its MCU row at the latest.
+    const int64_t row_mcus =
+        (int64_t{state.output.grid_width} + pipeline->extent.width - 1) / pipeline->extent.width;
+    pipeline->capacity = static_cast<uint32_t>(
+        std::clamp<int64_t>(row_mcus, 1, std::max<uint32_t>(1, BATCH_BLOCKS / blocks_per_mcu)));
+    const size_t batch_blocks = size_t{pipeline->capacity} * blocks_per_mcu;
+    pipeline->memory = global_alloc(uint64_t{batch_count} * batch_blocks * BATCH_BLOCK_BYTES);
     if (pipeline->memory == nullptr) {
         delete pipeline;
         return;
     }
     uint8_t* bytes = global_lock(pipeline->memory);
-    McuBatch& batch = pipeline->batch;
-    batch.queue = reinterpret_cast<int16_t*>(bytes);
-    batch.mcus = batch.queue + size_t{batch_blocks} * BLOCK_VALUES;
-    batch.targets = reinterpret_cast<int16_t**>(batch.mcus + size_t{batch_blocks} * BLOCK_VALUES);
-    pipeline->store = store_routine(state);
-    pipeline->extent = mcu_extent(state.image_type, state.size_mode);
-    pipeline->half = state.size_mode == SIZE_HALF;
-    pipeline->mcu_values = blocks_per_mcu * BLOCK_VALUES;
+    for (unsigned i = 0; i < batch_count; ++i) {
+        McuBatch& batch = pipeline->batches[i];
+        batch.mcus = reinterpret_cast<int16_t*>(bytes + i * batch_blocks * BATCH_BLOCK_BYTES);
+        batch.transforms = reinterpret_cast<int16_t**>(batch.mcus + batch_blocks * BLOCK_VALUES);
+    }
+    pipeline->format = {store_routine(state), state.size_mode == SIZE_HALF,
+                        blocks_per_mcu * BLOCK_VALUES};
+    if (threads > 1 && start_workers(pipeline->workers, threads - 1, pipeline->batches, batch_count,
+                                     pipeline->format, state.output)) {
+        pipeline->threaded = true;
+        pipeline->filling = take_free_batch(pipeline->workers);
+    }
     state.pipeline = pipeline;
 }
 
 void stop_pipeline(DecoderState& state)
 {
-    if (state.pipeline == nullptr)
+    McuPipeline* pipeline = state.pipeline;
+    if (pipeline == nullptr)
         return;
-    global_unlock(state.pipeline->memory);
-    global_free(state.pipeline->memory);
-    delete state.pipeline;
+    if (pipeline->threaded)
+        stop_workers(pipeline->workers);
+    global_unlock(pipeline->memory);
+    global_free(pipeline->memory);
+    delete pipeline;
     state.pipeline = nullptr;
 }
 
@@ -168,19 +214,19 @@ bool pipelined_scan(const DecoderState& state)
 bool decode_pipelined_run(DecoderState& state, uint32_t count)
 {
     McuPipeline& pipeline = *state.pipeline;
-    McuBatch& batch = pipeline.batch;
     for (uint32_t n = 0; n < count; ++n) {
-        const uint32_t queued = batch.queued;
-        decode_mcu_into(state, pipeline, batch);
+        McuBatch& batch = pipeline.batches[pipeline.filling];
+        const uint32_t transform_count = batch.transform_count;
+        decode_mcu_into(state, pipeline.format, batch);
         if (state.error_flag) {
             // The plain loop stores every MCU before this one, not this one.
-            batch.queued = queued;
-            store_batch(pipeline, batch, state.output);
+            batch.transform_count = transform_count;
+            hand_on(state, pipeline);
             return false;
         }
         ++batch.mcu_count;
         if (batch.mcu_count == pipeline.capacity || batch_ends_row(state.output, pipeline, batch)) {
-            store_batch(pipeline, batch, state.output);
+            hand_on(state, pipeline);
             if (state.output.image_done)
                 return true;
         }
@@ -193,6 +239,8 @@ void end_pipelined_scan(DecoderState& state)
     McuPipeline* pipeline = state.pipeline;
     if (pipeline == nullptr || !pipeline->scan_active)
         return;
-    store_batch(*pipeline, pipeline->batch, state.output);
+    hand_on(state, *pipeline);
+    if (pipeline->threaded)
+        wait_for_workers(pipeline->workers);
     pipeline->scan_active = false;
 }

@@ -132,6 +132,7 @@ int convert(const ConvertOptions& options)
         print_line(std::string(output_name) + " is the input file; not written over");
         return EXIT_FAILED;
     }
+    state.threads = options.threads;
     GlobalHandle dib = load_jpeg_stream(state, nullptr, opened ? input.file : nullptr,
                                         options.input, options.gray_only, options.size_mode);
     close_input(input);

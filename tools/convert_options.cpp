@@ -1,11 +1,12 @@
 #include "tools/convert_options.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "decoder/decoder_state.h"
 
 const char CONVERT_USAGE[] =
-    "Usage: orvane-convert [--gray] [--size=auto|full|half] INPUT.jpg OUTPUT.bmp\n";
+    "Usage: orvane-convert [--gray] [--size=auto|full|half] [--threads=N] INPUT.jpg OUTPUT.bmp\n";
 
 const char CONVERT_HELP[] =
     "Converts a baseline JPEG file into the 8-bit BMP that the Orvane viewer shows:\n"
@@ -16,6 +17,8 @@ const char CONVERT_HELP[] =
     "                 than 900 pixels (the default); also --size auto\n"
     "  --size=full    every pixel\n"
     "  --size=half    half width and half height\n"
+    "  --threads=N    decode with at most N threads (1 to 16); by default the\n"
+    "                 machine's cores, up to 4, for pictures of 1 MP and more\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "  --            end of the options: names that follow may start with -\n"
@@ -52,6 +55,18 @@ bool parse_size(const char* value, SizeMode& mode, std::string& problem)
     return false;
 }
 
+bool parse_threads(const char* value, uint8_t& threads, std::string& problem)
+{
+    char* end = nullptr;
+    long count = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || count < 1 || count > long{MAX_DECODE_THREADS}) {
+        problem = std::string("bad thread count '") + value + "' (1 to 16)";
+        return false;
+    }
+    threads = static_cast<uint8_t>(count);
+    return true;
+}
+
 }  // namespace
 
 ConvertRequest parse_convert_options(int argc, char** argv, ConvertOptions& options,
@@ -86,6 +101,16 @@ ConvertRequest parse_convert_options(int argc, char** argv, ConvertOptions& opti
                 return REQUEST_USAGE_ERROR;
             }
             if (!parse_size(argv[++i], options.size_mode, problem))
+                return REQUEST_USAGE_ERROR;
+        } else if (std::strncmp(arg, "--threads=", 10) == 0) {
+            if (!parse_threads(arg + 10, options.threads, problem))
+                return REQUEST_USAGE_ERROR;
+        } else if (std::strcmp(arg, "--threads") == 0) {
+            if (i + 1 == argc) {
+                problem = "--threads needs a value (1 to 16)";
+                return REQUEST_USAGE_ERROR;
+            }
+            if (!parse_threads(argv[++i], options.threads, problem))
                 return REQUEST_USAGE_ERROR;
         } else {
             problem = std::string("unknown option '") + arg + "'";

@@ -127,14 +127,17 @@ void record_state(const DecoderState& s, Outcome& outcome)
                               {c.selector, c.component, c.dc_table, c.ac_table});
 }
 
-// Decodes the file at `path` with `loop` in `state`, whose earlier decodes
-// carry over as they do in the viewer.
-Outcome decode_with(DecoderState& state, McuLoop loop, const std::string& path, const Mode& mode,
-                    size_t stop_at_call = SIZE_MAX)
+// Decodes the file at `path` with `loop` and `threads` in `state`, whose
+// earlier decodes carry over as they do in the viewer. With one thread the
+// DIB holds every row before the progress call that follows it; with more,
+// workers may still be storing rows then.
+Outcome decode_with(DecoderState& state, McuLoop loop, uint8_t threads, const std::string& path,
+                    const Mode& mode, size_t stop_at_call = SIZE_MAX)
 {
     Outcome outcome;
-    Recorder recorder{&state, &outcome, stop_at_call, true};
+    Recorder recorder{&state, &outcome, stop_at_call, threads == 1};
     state.mcu_loop = loop;
+    state.threads = threads;
     state.output.show_progress = record_progress;
     state.stop_requested = false;
     GlobalHandle dib = load_jpeg(state, &recorder, path.c_str(), mode.gray_only, mode.size_mode);
@@ -156,6 +159,7 @@ void note(std::ostringstream& out, const char* name, const T& a, const T& b)
 }
 
 // The names of the parts in which two outcomes differ; empty when alike.
+// The DIB digests at progress calls count only where both have them.
 std::string differences(const Outcome& a, const Outcome& b)
 {
     std::ostringstream out;
@@ -165,7 +169,8 @@ std::string differences(const Outcome& a, const Outcome& b)
     note(out, "error_flag", a.error_flag, b.error_flag);
     note(out, "stop_requested", a.stop_requested, b.stop_requested);
     note(out, "progress", a.progress, b.progress);
-    note(out, "rows_at_progress", a.rows_at_progress, b.rows_at_progress);
+    if (!a.rows_at_progress.empty() && !b.rows_at_progress.empty())
+        note(out, "rows_at_progress", a.rows_at_progress, b.rows_at_progress);
     note(out, "positions", a.positions, b.positions);
     note(out, "input_bytes", a.input_bytes, b.input_bytes);
     for (size_t i = 0; i < std::min(a.fields.size(), b.fields.size()); ++i)
@@ -184,20 +189,31 @@ std::vector<std::filesystem::path> fixtures()
     return paths;
 }
 
-// Runs `file` through both loops in `mode`, in fresh states and again in
-// states that decoded something before, and expects the same outcome.
-void expect_same_outcome(const Bytes& file, const Mode& mode, const std::string& what,
-                         size_t stop_at_call = SIZE_MAX)
+// One thread; two, so that one worker stores every batch; three; and more
+// threads than batches of most fixtures.
+const uint8_t ALL_THREAD_COUNTS[] = {1, 2, 3, 8};
+const uint8_t SOME_THREAD_COUNTS[] = {1, 3};
+
+// Runs `file` through the plain loop and the pipeline with each thread count
+// in `mode`, in fresh states and again in states that decoded something
+// before, and expects the same outcome.
+template <size_t N>
+void expect_same_outcome(const uint8_t (&thread_counts)[N], const Bytes& file, const Mode& mode,
+                         const std::string& what, size_t stop_at_call = SIZE_MAX)
 {
     TempFile temp(file);
     auto plain = fresh_state();
-    auto pipelined = fresh_state();
     for (int round = 0; round < 2; ++round) {
-        Outcome expected = decode_with(*plain, McuLoop::PLAIN, temp.path(), mode, stop_at_call);
-        Outcome actual =
-            decode_with(*pipelined, McuLoop::PIPELINED, temp.path(), mode, stop_at_call);
-        ASSERT_EQ(differences(expected, actual), "")
-            << what << ", " << mode.name << ", round " << round;
+        Outcome expected = decode_with(*plain, McuLoop::PLAIN, 1, temp.path(), mode, stop_at_call);
+        for (uint8_t threads : thread_counts) {
+            auto pipelined = fresh_state();
+            if (round == 1)
+                decode_with(*pipelined, McuLoop::PIPELINED, threads, temp.path(), mode);
+            Outcome actual = decode_with(*pipelined, McuLoop::PIPELINED, threads, temp.path(), mode,
+                                         stop_at_call);
+            ASSERT_EQ(differences(expected, actual), "")
+                << what << ", " << mode.name << ", " << int{threads} << " threads, round " << round;
+        }
     }
 }
 
@@ -258,7 +274,7 @@ TEST(McuPipeline, EveryFixtureInEveryModeAsThePlainLoop)
     for (const auto& path : fixtures()) {
         Bytes file = read_file_bytes(path.string());
         for (const Mode& mode : MODES)
-            expect_same_outcome(file, mode, path.filename().string());
+            expect_same_outcome(ALL_THREAD_COUNTS, file, mode, path.filename().string());
     }
 }
 
@@ -284,7 +300,8 @@ TEST(McuPipeline, DamagedFilesFailOrDecodeAsInThePlainLoop)
         Bytes file = read_file_bytes(std::string(ORVANE_FIXTURE_DIR) + "/" + name);
         for (const auto& [what, copy] : damaged_copies(file))
             for (const Mode& mode : MODES)
-                expect_same_outcome(copy, mode, name + std::string(", ") + what);
+                expect_same_outcome(SOME_THREAD_COUNTS, copy, mode,
+                                    name + std::string(", ") + what);
     }
 }
 
@@ -295,8 +312,9 @@ TEST(McuPipeline, StopRequestsEndTheDecodeAsInThePlainLoop)
         Bytes file = read_file_bytes(std::string(ORVANE_FIXTURE_DIR) + "/" + name);
         for (size_t call : {size_t{0}, size_t{1}, size_t{5}})
             for (const Mode& mode : MODES)
-                expect_same_outcome(
-                    file, mode, name + std::string(", stop at call ") + std::to_string(call), call);
+                expect_same_outcome(ALL_THREAD_COUNTS, file, mode,
+                                    name + std::string(", stop at call ") + std::to_string(call),
+                                    call);
     }
 }
 

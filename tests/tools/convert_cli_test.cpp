@@ -56,8 +56,8 @@ TEST_F(ConvertCli, VersionAndHelpGoToStandardOutput)
     for (const char* word : {"--help", "-h"}) {
         ProgramResult help = run_program(CONVERTER, {"--gray", word});
         EXPECT_EQ(help.exit_code, 0);
-        EXPECT_EQ(help.out.rfind("Usage: orvane-convert [--gray] [--size=auto|full|half] INPUT.jpg "
-                                 "OUTPUT.bmp\n",
+        EXPECT_EQ(help.out.rfind("Usage: orvane-convert [--gray] [--size=auto|full|half] "
+                                 "[--threads=N] INPUT.jpg OUTPUT.bmp\n",
                                  0),
                   0u);
         EXPECT_EQ(help.err, "");
@@ -80,6 +80,10 @@ TEST_F(ConvertCli, UsageErrorsExitWith2AndWriteNothing)
         {{"--size", "big", input, output},
          "orvane-convert: unknown size 'big' (auto, full or half)\n"},
         {{input, output, "--size"}, "orvane-convert: --size needs a value (auto, full or half)\n"},
+        {{"--threads=0", input, output}, "orvane-convert: bad thread count '0' (1 to 16)\n"},
+        {{"--threads", "17", input, output}, "orvane-convert: bad thread count '17' (1 to 16)\n"},
+        {{"--threads=2x", input, output}, "orvane-convert: bad thread count '2x' (1 to 16)\n"},
+        {{input, output, "--threads"}, "orvane-convert: --threads needs a value (1 to 16)\n"},
         {{"-g", input, output}, "orvane-convert: unknown option '-g'\n"},
         {{"--gray\n\x1b[2J", input, output}, "orvane-convert: unknown option '--gray\\n\\e[2J'\n"},
     };
@@ -91,6 +95,22 @@ TEST_F(ConvertCli, UsageErrorsExitWith2AndWriteNothing)
         EXPECT_EQ(result.out, "");
     }
     EXPECT_EQ(entries(), Names{});
+}
+
+TEST_F(ConvertCli, AnyThreadCountWritesTheSameBmp)
+{
+    ASSERT_EQ(run_program(CONVERTER, {"--size=full", fixture("420_227x149"), path("default.bmp")})
+                  .exit_code,
+              0);
+    std::vector<uint8_t> expected = read_file_bytes(path("default.bmp"));
+    for (const std::vector<std::string>& option :
+         {std::vector<std::string>{"--threads=1"}, {"--threads", "3"}, {"--threads=16"}}) {
+        std::vector<std::string> args = option;
+        args.insert(args.end(), {"--size=full", fixture("420_227x149"), path("threads.bmp")});
+        ProgramResult result = run_program(CONVERTER, args);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(read_file_bytes(path("threads.bmp")), expected) << option[0];
+    }
 }
 
 TEST_F(ConvertCli, WritesTheBmpInPlaceWithOrdinaryPermissions)
