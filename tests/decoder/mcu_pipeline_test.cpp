@@ -91,6 +91,8 @@ void record_state(const DecoderState& s, Outcome& outcome)
     if (s.input_buffer != nullptr)
         outcome.input_bytes.assign(s.input_buffer, s.input_buffer + INPUT_BUFFER_SIZE);
     outcome.fields = {s.input_eof,
+                      static_cast<int64_t>(s.input_offset),
+                      static_cast<int64_t>(s.idle_offset),
                       s.width,
                       s.height,
                       s.component_count,
