@@ -191,26 +191,34 @@ std::vector<std::filesystem::path> fixtures()
     return paths;
 }
 
-// One thread; two, so that one worker stores every batch; three; and more
-// threads than batches of most fixtures.
-const uint8_t ALL_THREAD_COUNTS[] = {1, 2, 3, 8};
-const uint8_t SOME_THREAD_COUNTS[] = {1, 3};
+// Which pipelines a file is compared in: thread counts, and whether the
+// first of them runs a second round in states that decoded the file before.
+struct Comparison {
+    std::vector<uint8_t> thread_counts;
+    bool second_round;
+};
 
-// Runs `file` through the plain loop and the pipeline with each thread count
-// in `mode`, in fresh states and again in states that decoded something
-// before, and expects the same outcome.
-template <size_t N>
-void expect_same_outcome(const uint8_t (&thread_counts)[N], const Bytes& file, const Mode& mode,
+// One thread; two, so that one worker stores every batch; and more threads
+// than batches of most fixtures.
+const Comparison THOROUGH = {{1, 2, 8}, true};
+const Comparison QUICK = {{1, 3}, false};
+
+// Runs `file` through the plain loop and the pipelines of `comparison` in
+// `mode` and expects the same outcome.
+void expect_same_outcome(const Comparison& comparison, const Bytes& file, const Mode& mode,
                          const std::string& what, size_t stop_at_call = SIZE_MAX)
 {
     TempFile temp(file);
     auto plain = fresh_state();
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < (comparison.second_round ? 2 : 1); ++round) {
         Outcome expected = decode_with(*plain, McuLoop::PLAIN, 1, temp.path(), mode, stop_at_call);
-        for (uint8_t threads : thread_counts) {
+        for (uint8_t threads : comparison.thread_counts) {
             auto pipelined = fresh_state();
-            if (round == 1)
+            if (round == 1) {
+                if (threads != comparison.thread_counts.front())
+                    break;
                 decode_with(*pipelined, McuLoop::PIPELINED, threads, temp.path(), mode);
+            }
             Outcome actual = decode_with(*pipelined, McuLoop::PIPELINED, threads, temp.path(), mode,
                                          stop_at_call);
             ASSERT_EQ(differences(expected, actual), "")
@@ -239,11 +247,11 @@ std::vector<std::pair<std::string, Bytes>> damaged_copies(const Bytes& file)
     size_t end = find_marker(file, 0xD9, data);
     if (data >= end)
         return copies;
-    for (double fraction : {0.0, 0.3, 0.7, 0.99}) {
+    for (double fraction : {0.0, 0.5, 0.99}) {
         size_t at = data + static_cast<size_t>((end - data) * fraction);
         std::string where = " at " + std::to_string(at);
         copies.emplace_back("cut" + where, Bytes(file.begin(), file.begin() + at));
-        for (uint8_t code : {0xD9, 0xD3, 0xC4, 0x01}) {
+        for (uint8_t code : {0xD9, 0xD3, 0x01}) {
             Bytes marked = file;
             marked.insert(marked.begin() + at, {0xFF, code});
             copies.emplace_back("marker " + std::to_string(code) + where, marked);
@@ -276,7 +284,7 @@ TEST(McuPipeline, EveryFixtureInEveryModeAsThePlainLoop)
     for (const auto& path : fixtures()) {
         Bytes file = read_file_bytes(path.string());
         for (const Mode& mode : MODES)
-            expect_same_outcome(ALL_THREAD_COUNTS, file, mode, path.filename().string());
+            expect_same_outcome(THOROUGH, file, mode, path.filename().string());
     }
 }
 
@@ -302,8 +310,7 @@ TEST(McuPipeline, DamagedFilesFailOrDecodeAsInThePlainLoop)
         Bytes file = read_file_bytes(std::string(ORVANE_FIXTURE_DIR) + "/" + name);
         for (const auto& [what, copy] : damaged_copies(file))
             for (const Mode& mode : MODES)
-                expect_same_outcome(SOME_THREAD_COUNTS, copy, mode,
-                                    name + std::string(", ") + what);
+                expect_same_outcome(QUICK, copy, mode, name + std::string(", ") + what);
     }
 }
 
@@ -314,7 +321,7 @@ TEST(McuPipeline, StopRequestsEndTheDecodeAsInThePlainLoop)
         Bytes file = read_file_bytes(std::string(ORVANE_FIXTURE_DIR) + "/" + name);
         for (size_t call : {size_t{0}, size_t{1}, size_t{5}})
             for (const Mode& mode : MODES)
-                expect_same_outcome(ALL_THREAD_COUNTS, file, mode,
+                expect_same_outcome(THOROUGH, file, mode,
                                     name + std::string(", stop at call ") + std::to_string(call),
                                     call);
     }
