@@ -5,7 +5,7 @@
 // - the level shift is taken out of the product: ((y + 128) 64 + T + d) >> 6
 //   = y + 128 + ((T + d) >> 6), since (y + 128) 64 is a multiple of 64; with
 //   every sample in -256..255, T + d (at most 113 * 256 + 1625 = 30553 in
-//   size) and the sum (-510..764) fit in 16 bits, so nothing wraps;
+//   size) and the sum (-606..860) fit in 16 bits, so nothing wraps;
 // - the channel values are limited to 0..255 as in the scalar code;
 // - the table lookups become the arithmetic of cube_index_rule.h, which
 //   equals the standard colour index table.
@@ -29,6 +29,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,6 +48,27 @@ constexpr int CHUNK_PIXELS = 8;
 // -256..255: the bits above 0x1FF stay clear in the OR of all of them.
 constexpr int16_t LANE_RANGE_OFFSET = 256;
 constexpr int16_t LANE_RANGE_BITS = static_cast<int16_t>(0xFE00);
+
+// The largest dither offset in size, of any layout.
+template <int W, int H>
+constexpr int largest_offset(const McuDither<W, H>& offsets)
+{
+    int largest = 0;
+    for (int i = 0; i < W * H; ++i) {
+        for (int offset : {offsets.red[i], offsets.green[i], offsets.blue[i]})
+            largest = std::max(largest, offset < 0 ? -offset : offset);
+    }
+    return largest;
+}
+constexpr int LARGEST_OFFSET =
+    std::max({largest_offset(mcu_dither_444), largest_offset(mcu_dither_444_half),
+              largest_offset(mcu_dither_422), largest_offset(mcu_dither_422_half),
+              largest_offset(mcu_dither_411), largest_offset(mcu_dither_411_half)});
+// Each channel's chroma terms and offset, for samples of -256..255, fit in
+// 16 bits.
+static_assert(LANE_RANGE_OFFSET * CR_TO_RED + LARGEST_OFFSET <= INT16_MAX);
+static_assert(LANE_RANGE_OFFSET * -(CB_TO_GREEN + CR_TO_GREEN) + LARGEST_OFFSET <= INT16_MAX);
+static_assert(LANE_RANGE_OFFSET * CB_TO_BLUE + LARGEST_OFFSET <= INT16_MAX);
 
 LANE_FUNCTION __m128i load_row(const int16_t* p)
 {

@@ -62,9 +62,11 @@ int read_blocks(const Layout& layout, bool gray_output)
     return layout.luma_cols * layout.luma_rows + (layout.colour() && !gray_output ? 2 : 0);
 }
 
+// Whether value `index` (0..63) of a block is read: all at full size, the
+// 4 x 4 corner at half size.
 bool read_by_routine(const Layout& layout, int index)
 {
-    return index % BLOCK_SIDE < layout.block && index / BLOCK_SIDE % BLOCK_SIDE < layout.block;
+    return index % BLOCK_SIDE < layout.block && index / BLOCK_SIDE < layout.block;
 }
 
 int16_t sample(Samples kind, std::mt19937& random)
