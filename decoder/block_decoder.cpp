@@ -98,17 +98,6 @@ uint16_t receive_bits(DecoderState& state, uint8_t count)
     return value;
 }
 
-// EXTEND of T.81 Figure F.12. Sizes above 15 occur only in damaged DC data;
-// they keep the received bits as they are.
-int16_t extend(uint16_t value, uint8_t size)
-{
-    if (size == 0 || size > 15)
-        return static_cast<int16_t>(value);
-    if (value < (1u << (size - 1)))
-        return static_cast<int16_t>(value - ((1 << size) - 1));
-    return static_cast<int16_t>(value);
-}
-
 namespace {
 
 int16_t dequantise(int16_t value, uint16_t q)
@@ -189,7 +178,8 @@ bool decode_block_coefficients_reference(DecoderState& state, uint8_t component,
 
 bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t scan_index)
 {
-    if (reference_code_requested())
+    static const bool reference = reference_code_requested();
+    if (reference)
         return decode_block_coefficients_reference(state, component, scan_index);
     return decode_block_coefficients_fast(state, component, scan_index);
 }

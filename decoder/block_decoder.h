@@ -29,9 +29,19 @@ bool decode_block_coefficients_reference(DecoderState& state, uint8_t component,
                                          uint8_t scan_index);
 bool decode_block_coefficients_fast(DecoderState& state, uint8_t component, uint8_t scan_index);
 
-// DECODE, RECEIVE and EXTEND of T.81 F.2.2, reading one bit at a time from
-// the input buffer: the reference that the fast form's reading through a bit
-// window must follow exactly, and the tests hold it to.
+// DECODE and RECEIVE of T.81 F.2.2, reading one bit at a time from the input
+// buffer: the reference that the fast form's reading through a bit window
+// must follow exactly, and the tests hold it to.
 uint8_t decode_huffman(DecoderState& state, const HuffmanTable& table);
 uint16_t receive_bits(DecoderState& state, uint8_t count);
-int16_t extend(uint16_t value, uint8_t size);
+
+// EXTEND of T.81 Figure F.12. Sizes above 15 occur only in damaged DC data;
+// they keep the received bits as they are.
+inline int16_t extend(uint16_t value, uint8_t size)
+{
+    if (size == 0 || size > 15)
+        return static_cast<int16_t>(value);
+    if (value < (1u << (size - 1)))
+        return static_cast<int16_t>(value - ((1 << size) - 1));
+    return static_cast<int16_t>(value);
+}

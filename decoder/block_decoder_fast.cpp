@@ -72,7 +72,7 @@ void clear_block(int16_t* block)
 BitWindow refill_bytewise(DecoderState& state, BitWindow window)
 {
     const uint8_t* end = state.input_end;
-    while (window.count <= 56 && window.next < end) {
+    while (window.count < 56 && window.next < end) {
         uint8_t byte = *window.next;
         if (byte == MARKER_PREFIX) {
             if (end - window.next < 2 || window.next[1] != STUFFED_ZERO)
@@ -189,12 +189,12 @@ bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
 
     const HuffmanTable& ac_table = state.huffman_tables[AC_TABLE_BASE + scan.ac_table];
     const uint32_t* ac_lookup = ac_table.lookup;
-    for (int k = 1;;) {
+    for (unsigned k = 1;;) {
         if (window.count < 32)
             refill(state, window);
         entry = ac_lookup[peek(window, HUFFMAN_LOOKUP_BITS)];
         whole = lookup_ac_take(entry);
-        int position;
+        unsigned position;
         int16_t value;
         if (whole - 1 < static_cast<uint32_t>(window.count)) [[likely]] {
             take(window, static_cast<int>(whole));
