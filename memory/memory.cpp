@@ -5,6 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef ORVANE_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 struct GlobalBlock {
     uint8_t* bytes;
     uint64_t size;
@@ -42,13 +53,15 @@ size_t huge_pages_round_up(size_t length)
     return (length + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
 }
 
-// `size` bytes at the start of a mapping of `length` bytes, or nullptr.
+// `size` bytes at the start of a mapping of `length` bytes, or nullptr. The
+// mapping ends at least one byte after the block, and the address sanitizer
+// is told that those bytes are not the block's, as it knows of heap blocks.
 uint8_t* map_large_block(size_t size, size_t& length)
 {
-    length = huge_pages_round_up(size);
+    length = huge_pages_round_up(size + 1);
     // A huge page more than the block, of which the unaligned ends go back.
     const size_t reserved = length + HUGE_PAGE;
-    if (length < size || reserved < length)
+    if (length <= size || reserved < length)
         return nullptr;
     void* mapping =
         mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -64,6 +77,9 @@ uint8_t* map_large_block(size_t size, size_t& length)
 #ifdef MADV_HUGEPAGE
     // Only advice: without huge pages the block is an ordinary mapping.
     madvise(first + head, length, MADV_HUGEPAGE);
+#endif
+#ifdef ORVANE_ADDRESS_SANITIZER
+    ASAN_POISON_MEMORY_REGION(first + head + size, length - size);
 #endif
     return first + head;
 }
@@ -132,9 +148,12 @@ void global_free(GlobalHandle handle)
 {
     if (handle == nullptr)
         return;
-    if (handle->mapped_length > 0)
+    if (handle->mapped_length > 0) {
+#ifdef ORVANE_ADDRESS_SANITIZER
+        ASAN_UNPOISON_MEMORY_REGION(handle->bytes, handle->mapped_length);
+#endif
         munmap(handle->bytes, handle->mapped_length);
-    else
+    } else
         std::free(handle->bytes);
     std::free(handle);
     --live_global_blocks;

@@ -82,6 +82,29 @@ TEST(GlobalBlock, LargeBlocksAreZeroedAndWholeLikeSmallOnes)
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef ADDRESS_SANITIZER
+// Under the address sanitizer a write just past a large block is caught, as
+// it is past a heap block.
+TEST(GlobalBlockDeathTest, AWritePastALargeBlockIsCaught)
+{
+    const uint64_t size = (uint64_t{6} << 20) + 5;
+    GlobalHandle handle = global_alloc(size);
+    ASSERT_NE(handle, nullptr);
+    volatile uint8_t* bytes = global_lock(handle);
+    bytes[size - 1] = 1;
+    EXPECT_DEATH(bytes[size] = 1, "AddressSanitizer");
+    global_free(handle);
+}
+#endif
+
 TEST(GlobalBlock, LimitAndInjectedFailureRefuseAllocations)
 {
     set_allocation_limit(1000);
