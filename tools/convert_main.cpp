@@ -55,12 +55,20 @@ void print_write_failure(const char* output, int error)
     print_line(std::string("cannot write ") + output + ": " + std::strerror(error));
 }
 
-int refuse_terminal(const char* what)
+// A bitmap is no text for a terminal, nor a picture typed in at one.
+int refuse_terminal_output()
 {
-    std::fprintf(stderr, "orvane-convert: will not %s a terminal; %s\n", what,
-                 std::strcmp(what, "read a picture from") == 0
-                     ? "name an input file or redirect standard input"
-                     : "name an output file or redirect standard output");
+    std::fputs("orvane-convert: will not write a bitmap to a terminal; name an output file or "
+               "redirect standard output\n",
+               stderr);
+    return EXIT_USAGE;
+}
+
+int refuse_terminal_input()
+{
+    std::fputs("orvane-convert: will not read a picture from a terminal; name an input file or "
+               "redirect standard input\n",
+               stderr);
     return EXIT_USAGE;
 }
 
@@ -78,7 +86,7 @@ int write_output(OutputTarget& target, const char* output, GlobalHandle dib)
         int fd = open_into(target);
         if (fd >= 0 && isatty(fd)) {
             close(fd);
-            return refuse_terminal("write a bitmap to");
+            return refuse_terminal_output();
         }
         if (fd >= 0) {
             written = write_bmp(fd, dib);
@@ -113,7 +121,7 @@ int convert(const ConvertOptions& options)
         return EXIT_FAILED;
     }
     if (target.kind == OUTPUT_DESCRIPTOR && isatty(target.descriptor))
-        return refuse_terminal("write a bitmap to");
+        return refuse_terminal_output();
     // A file the user may not write is not replaced either.
     if (target.kind == OUTPUT_REPLACE && target.exists &&
         faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -125,7 +133,7 @@ int convert(const ConvertOptions& options)
     bool opened = open_input(options.input, input);
     if (opened && isatty(fileno(input.file))) {
         close_input(input);
-        return refuse_terminal("read a picture from");
+        return refuse_terminal_input();
     }
     if (opened && target.exists && same_regular_file(input.info, target.info)) {
         close_input(input);
