@@ -196,12 +196,20 @@ TEST_F(ConvertCli, DashWritesStandardOutput)
     EXPECT_EQ(result.out, std::string(file.begin(), file.end()));
 }
 
-TEST_F(ConvertCli, RefusesToWriteBinaryToATerminal)
+TEST_F(ConvertCli, RefusesTerminalsForPictureData)
 {
     ProgramResult result = run_program(CONVERTER, {fixture("gray_17x33"), "-"}, OUTPUT_TERMINAL);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err, "orvane-convert: will not write a bitmap to a terminal; name an output "
                           "file or redirect standard output\n");
+
+    RunOptions typed;
+    typed.input_terminal = true;
+    ProgramResult input = run_program(CONVERTER, {"-", path("out.bmp")}, typed);
+    EXPECT_EQ(input.exit_code, 2);
+    EXPECT_EQ(input.err, "orvane-convert: will not read a picture from a terminal; name an input "
+                         "file or redirect standard input\n");
+    EXPECT_EQ(entries(), Names{});
 }
 
 TEST_F(ConvertCli, DecoderFailuresExitWith1AndLeaveNoFile)

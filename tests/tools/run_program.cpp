@@ -72,6 +72,14 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         make_pipe(in_pipe);
     int terminal = -1;
     int child_out = -1;
+    int input_terminal = -1;
+    int child_in = -1;
+    if (options.input_terminal) {
+        if (openpty(&input_terminal, &child_in, nullptr, nullptr, nullptr) != 0)
+            throw std::runtime_error("openpty");
+        fcntl(input_terminal, F_SETFD, FD_CLOEXEC);
+        fcntl(child_in, F_SETFD, FD_CLOEXEC);
+    }
     if (options.output == OUTPUT_TERMINAL) {
         if (openpty(&terminal, &child_out, nullptr, nullptr, nullptr) != 0)
             throw std::runtime_error("openpty");
@@ -112,6 +120,8 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         }
         if (in_pipe[0] >= 0)
             dup2(in_pipe[0], STDIN_FILENO);
+        if (child_in >= 0)
+            dup2(child_in, STDIN_FILENO);
         dup2(child_out, STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
         execv(program.c_str(), argv.data());
@@ -121,6 +131,8 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     close(err_pipe[1]);
     if (in_pipe[0] >= 0)
         close(in_pipe[0]);
+    if (child_in >= 0)
+        close(child_in);
 
     ProgramResult result;
     exchange(in_pipe[1], options.input, out_pipe[0], err_pipe[0], result);
@@ -128,6 +140,8 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     waitpid(pid, &status, 0);
     if (terminal >= 0)
         close(terminal);
+    if (input_terminal >= 0)
+        close(input_terminal);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.end_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;

@@ -22,6 +22,7 @@ struct RunOptions {
     // Written to the program's standard input, then closed; without it the
     // program reads the test's own standard input.
     const std::string* input = nullptr;
+    bool input_terminal = false;           // standard input a pseudo-terminal instead
     std::vector<std::string> environment;  // NAME=VALUE added
     std::vector<int> ignored_signals;      // ignored when the program starts
     long file_size_limit = -1;             // RLIMIT_FSIZE in bytes, when >= 0
