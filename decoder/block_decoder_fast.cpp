@@ -20,11 +20,13 @@ enum class BlockKind {
 
 // Rows of eight values in the compiler's vectors: products wrap as unsigned
 // 16-bit values, and shifts are arithmetic on the same bits taken signed, as
-// the scalar steps of the reference do.
-using EightWords = uint16_t __attribute__((vector_size(16), aligned(2), may_alias));
-using EightValues = int16_t __attribute__((vector_size(16), aligned(2), may_alias));
-using FourWords = uint16_t __attribute__((vector_size(8), aligned(2), may_alias));
-using FourValues = int16_t __attribute__((vector_size(8), aligned(2), may_alias));
+// the scalar steps of the reference do. The alignment is lowered to a
+// value's on the alias itself: given beside vector_size, clang applies it to
+// the element and keeps 16 bytes, and the blocks need not be so aligned.
+using EightWords __attribute__((aligned(2), may_alias)) = uint16_t __attribute__((vector_size(16)));
+using EightValues __attribute__((aligned(2), may_alias)) = int16_t __attribute__((vector_size(16)));
+using FourWords __attribute__((aligned(2), may_alias)) = uint16_t __attribute__((vector_size(8)));
+using FourValues __attribute__((aligned(2), may_alias)) = int16_t __attribute__((vector_size(8)));
 
 // Whether any AC value of the block is set. The values are as decoded, and
 // a decoded coefficient is never 0; value 0 is still clear.
