@@ -103,7 +103,8 @@ BitWindow refill_bytewise(DecoderState& state, BitWindow window);
             return;
         }
     }
-    window = refill_bytewise(state, window);
+    if (window.count < 32)
+        window = refill_bytewise(state, window);
 }
 
 // The next `n` bits (1 to 32) without taking them. Beyond `count` they are

@@ -184,6 +184,28 @@ bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t s
     return decode_block_coefficients_fast(state, component, scan_index);
 }
 
+size_t decode_mcu_coefficients_reference(DecoderState& state, int16_t** due)
+{
+    size_t count = 0;
+    for (uint8_t i = 0; i < state.scan_component_count; ++i) {
+        uint8_t c = state.scan_components[i].component;
+        for (uint8_t b = 0; b < state.components[c].blocks; ++b) {
+            int16_t* block = state.block_pos;
+            if (decode_block_coefficients_reference(state, c, i))
+                due[count++] = block;
+        }
+    }
+    return count;
+}
+
+size_t decode_mcu_coefficients(DecoderState& state, int16_t** due)
+{
+    static const bool reference = reference_code_requested();
+    if (reference)
+        return decode_mcu_coefficients_reference(state, due);
+    return decode_mcu_coefficients_fast(state, due);
+}
+
 void transform_block(const DecoderState& state, int16_t* block)
 {
     if (state.size_mode == SIZE_HALF)

@@ -29,6 +29,15 @@ bool decode_block_coefficients_reference(DecoderState& state, uint8_t component,
                                          uint8_t scan_index);
 bool decode_block_coefficients_fast(DecoderState& state, uint8_t component, uint8_t scan_index);
 
+// The blocks of one MCU of the scan from block_pos on, as
+// decode_block_coefficients decodes them one after another; the blocks whose
+// transform is still due are listed in `due` (room for every block of the
+// MCU), and their count returned. The fast form reads the whole MCU through
+// one bit window.
+size_t decode_mcu_coefficients(DecoderState& state, int16_t** due);
+size_t decode_mcu_coefficients_reference(DecoderState& state, int16_t** due);
+size_t decode_mcu_coefficients_fast(DecoderState& state, int16_t** due);
+
 // DECODE and RECEIVE of T.81 F.2.2, reading one bit at a time from the input
 // buffer: the reference that the fast form's reading through a bit window
 // must follow exactly, and the tests hold it to.

@@ -158,16 +158,17 @@ namespace {
     return value;
 }
 
+// One block at block_pos through the window, which the reader's state does
+// not follow: the caller moves the reader at the end.
 template <BlockKind KIND>
-bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
+[[gnu::always_inline]] inline bool decode_block_in(DecoderState& state, BitWindow& window,
+                                                   uint8_t component, uint8_t scan_index)
 {
     int16_t* block = state.block_pos;
     state.block_pos += BLOCK_VALUES;
     const ScanComponent& scan = state.scan_components[scan_index];
     const uint16_t* q = state.quant_tables[state.components[component].quant_table].values;
     clear_block(block);
-
-    BitWindow window = open_window(state);
     refill(state, window);
 
     // DC: a size of 0 takes only its code; other sizes below 16 are whole
@@ -226,7 +227,6 @@ bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
         block[zigzag_order[position]] = value;
         k = position + 1;
     }
-    move_reader(state, window);
 
     if constexpr (KIND == BlockKind::COEFFICIENTS) {
         block[0] = dc;
@@ -256,13 +256,53 @@ bool decode_block_as(DecoderState& state, uint8_t component, uint8_t scan_index)
     return false;
 }
 
+// The block kind of a component at the output size.
+BlockKind block_kind(const DecoderState& state, uint8_t component)
+{
+    if (!state.components[component].decode)
+        return BlockKind::COEFFICIENTS;
+    return state.size_mode == SIZE_HALF ? BlockKind::HALF : BlockKind::FULL;
+}
+
+[[gnu::always_inline]] inline bool decode_block_in(DecoderState& state, BitWindow& window,
+                                                   BlockKind kind, uint8_t component,
+                                                   uint8_t scan_index)
+{
+    switch (kind) {
+    case BlockKind::FULL:
+        return decode_block_in<BlockKind::FULL>(state, window, component, scan_index);
+    case BlockKind::HALF:
+        return decode_block_in<BlockKind::HALF>(state, window, component, scan_index);
+    case BlockKind::COEFFICIENTS:
+        break;
+    }
+    return decode_block_in<BlockKind::COEFFICIENTS>(state, window, component, scan_index);
+}
+
 }  // namespace
 
 bool decode_block_coefficients_fast(DecoderState& state, uint8_t component, uint8_t scan_index)
 {
-    if (!state.components[component].decode)
-        return decode_block_as<BlockKind::COEFFICIENTS>(state, component, scan_index);
-    if (state.size_mode == SIZE_HALF)
-        return decode_block_as<BlockKind::HALF>(state, component, scan_index);
-    return decode_block_as<BlockKind::FULL>(state, component, scan_index);
+    BitWindow window = open_window(state);
+    bool due = decode_block_in(state, window, block_kind(state, component), component, scan_index);
+    move_reader(state, window);
+    return due;
+}
+
+// The window stays open over the whole MCU.
+size_t decode_mcu_coefficients_fast(DecoderState& state, int16_t** due)
+{
+    size_t count = 0;
+    BitWindow window = open_window(state);
+    for (uint8_t i = 0; i < state.scan_component_count; ++i) {
+        uint8_t c = state.scan_components[i].component;
+        BlockKind kind = block_kind(state, c);
+        for (uint8_t b = 0; b < state.components[c].blocks; ++b) {
+            int16_t* block = state.block_pos;
+            if (decode_block_in(state, window, kind, c, i))
+                due[count++] = block;
+        }
+    }
+    move_reader(state, window);
+    return count;
 }

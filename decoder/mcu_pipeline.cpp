@@ -83,14 +83,8 @@ void decode_mcu_into(DecoderState& state, const BatchFormat& format, McuBatch& b
 {
     int16_t* const first = batch.mcus + size_t{batch.mcu_count} * format.mcu_values;
     state.block_pos = first;
-    for (uint8_t i = 0; i < state.scan_component_count; ++i) {
-        uint8_t c = state.scan_components[i].component;
-        for (uint8_t b = 0; b < state.components[c].blocks; ++b) {
-            int16_t* block = state.block_pos;
-            if (decode_block_coefficients(state, c, i))
-                batch.transforms[batch.transform_count++] = block;
-        }
-    }
+    batch.transform_count += static_cast<uint32_t>(
+        decode_mcu_coefficients(state, batch.transforms + batch.transform_count));
     state.block_pos = state.output.mcu_buffer + (state.block_pos - first);
 }
 

@@ -1,10 +1,10 @@
 // The fast block decoder against the bit-serial reference. Two states, set
-// up alike, decode the same stream block by block; after every block the
-// blocks, the predictors, the reader's state, the input buffer (stuffed
-// bytes are rewritten in it) and the error report must be the same. The
-// streams are encoded pictures, damaged ones and random bytes, read from
-// any position of the 1000-byte buffer, with restart marker searches between
-// MCUs, in every output mode.
+// up alike, decode the same stream block by block, and again an MCU at a
+// time; after every step the blocks, the transforms due, the predictors, the
+// reader's state, the input buffer (stuffed bytes are rewritten in it) and
+// the error report must be the same. The streams are encoded pictures,
+// damaged ones and random bytes, read from any position of the 1000-byte
+// buffer, with restart marker searches between MCUs, in every output mode.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -192,7 +192,7 @@ public:
     ~Side() { std::fclose(s->input_file); }
 
     std::unique_ptr<DecoderState> s = std::make_unique<DecoderState>();
-    std::array<int16_t, 64> block{};
+    std::array<int16_t, 6 * 64> blocks{};  // one MCU
 };
 
 // Everything of the two states that a block decode may change.
@@ -200,8 +200,10 @@ public:
 {
     const DecoderState& x = *a.s;
     const DecoderState& y = *b.s;
-    if (a.block != b.block)
+    if (a.blocks != b.blocks)
         return ::testing::AssertionFailure() << "block values differ";
+    if (x.block_pos - a.blocks.data() != y.block_pos - b.blocks.data())
+        return ::testing::AssertionFailure() << "block positions differ";
     if (x.input_pos - x.input_buffer != y.input_pos - y.input_buffer ||
         x.input_end - x.input_buffer != y.input_end - y.input_buffer)
         return ::testing::AssertionFailure() << "position " << x.input_pos - x.input_buffer
@@ -219,9 +221,10 @@ public:
 }
 
 // Decodes MCUs on both sides until the stream is used up or has failed,
-// looking for a restart marker between some of them as the scan loop does.
+// looking for a restart marker between some of them as the scan loop does;
+// block by block, or a whole MCU at a time, compared after each step.
 void compare_decodes(const Picture& picture, const Mode& mode, const Bytes& data, int lead,
-                     const std::string& what)
+                     const std::string& what, bool by_mcu)
 {
     Bytes file_bytes(static_cast<size_t>(lead), 0x00);
     file_bytes.insert(file_bytes.end(), data.begin(), data.end());
@@ -234,17 +237,27 @@ void compare_decodes(const Picture& picture, const Mode& mode, const Bytes& data
     int mcus = static_cast<int>(data.size()) / (picture.colour ? 60 : 10) + 3;
     int mcus_after_error = 0;
     for (int m = 0; m < mcus; ++m) {
-        for (uint8_t i = 0; i < reference.s->scan_component_count; ++i) {
+        reference.s->block_pos = reference.blocks.data();
+        fast.s->block_pos = fast.blocks.data();
+        if (by_mcu) {
+            int16_t* reference_due[6];
+            int16_t* fast_due[6];
+            size_t due = decode_mcu_coefficients_reference(*reference.s, reference_due);
+            ASSERT_EQ(decode_mcu_coefficients_fast(*fast.s, fast_due), due) << what;
+            for (size_t d = 0; d < due; ++d)
+                ASSERT_EQ(fast_due[d] - fast.blocks.data(),
+                          reference_due[d] - reference.blocks.data());
+            ASSERT_TRUE(same_state(reference, fast))
+                << what << ", mode " << mode.name << ", MCU " << m;
+        }
+        for (uint8_t i = 0; i < reference.s->scan_component_count && !by_mcu; ++i) {
             uint8_t c = reference.s->scan_components[i].component;
             for (int b = 0; b < reference.s->components[c].blocks; ++b) {
-                reference.s->block_pos = reference.block.data();
-                fast.s->block_pos = fast.block.data();
                 bool reference_due = decode_block_coefficients_reference(*reference.s, c, i);
                 bool fast_due = decode_block_coefficients_fast(*fast.s, c, i);
                 ASSERT_EQ(reference_due, fast_due) << what << ", mode " << mode.name;
                 ASSERT_TRUE(same_state(reference, fast))
                     << what << ", mode " << mode.name << ", MCU " << m << ", component " << int{c};
-                ASSERT_EQ(fast.s->block_pos, fast.block.data() + 64);
             }
         }
         // The scan loop stops after an MCU that failed; one more MCU shows
@@ -257,6 +270,13 @@ void compare_decodes(const Picture& picture, const Mode& mode, const Bytes& data
             reset_predictors(*fast.s);
         }
     }
+}
+
+void compare_decodes(const Picture& picture, const Mode& mode, const Bytes& data, int lead,
+                     const std::string& what)
+{
+    for (bool by_mcu : {false, true})
+        compare_decodes(picture, mode, data, lead, what, by_mcu);
 }
 
 void fill_quant(Random& random, Picture& picture)
