@@ -49,8 +49,8 @@ Bytes dht_then_picture(const Bytes& dht_payload)
 // A DHT payload of one table: the table byte, the counts and the symbols.
 Bytes huffman_payload(uint8_t table_byte, const HuffmanCodes& codes)
 {
-    Bytes payload{table_byte};
-    payload.insert(payload.end(), std::begin(codes.counts), std::end(codes.counts));
+    Bytes payload(std::begin(codes.counts), std::end(codes.counts));
+    payload.insert(payload.begin(), table_byte);
     payload.insert(payload.end(), codes.symbols.begin(), codes.symbols.end());
     return payload;
 }
