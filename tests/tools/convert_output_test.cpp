@@ -68,6 +68,7 @@ struct Scratch {
     std::future<std::string> received;      // what a reader got, for FIFOs and sockets
     std::function<void()> release;          // ends a reader that the converter never reached
     std::string expected = expected_bmp();  // what the reader must get
+    bool owner_given = false;
 
     std::string at(const std::string& name) const { return (dir / name).string(); }
 
@@ -147,14 +148,26 @@ void accept_once(Scratch& s, const std::string& path)
     });
 }
 
+bool can_make_devices()
+{
+    std::string pattern = (fs::temp_directory_path() / "orvane-mknod-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return false;
+    std::string node = pattern + "/null";
+    bool made = mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    unlink(node.c_str());
+    rmdir(pattern.c_str());
+    return made;
+}
+
 struct OutputCase {
     const char* name;
     // Prepares the folder and gives the OUTPUT argument.
     std::function<std::string(Scratch&)> prepare;
     std::function<void(const Scratch&, const ProgramResult&)> check;
     RunOptions run = {};
-    bool needs_root = false;
-    bool needs_user = false;  // a folder's permissions do not hold for root
+    bool needs_devices = false;  // mknod, for root with the capability
+    bool needs_user = false;     // a folder's permissions do not hold for root
 };
 
 void expect_converted(const ProgramResult& result)
@@ -219,9 +232,8 @@ std::vector<OutputCase> output_cases()
          [](Scratch& s) {
              write_text(s.at("out.bmp"), OLD_CONTENTS);
              chmod(s.at("out.bmp").c_str(), 0604);
-             if (geteuid() == 0) {
-                 EXPECT_EQ(chown(s.at("out.bmp").c_str(), 1234, 5678), 0);
-             }
+             // Only root may give a file away, and not in every container.
+             s.owner_given = chown(s.at("out.bmp").c_str(), 1234, 5678) == 0;
              return s.at("out.bmp");
          },
          [](const Scratch& s, const ProgramResult& r) {
@@ -230,7 +242,7 @@ std::vector<OutputCase> output_cases()
              struct stat info = {};
              ASSERT_EQ(stat(s.at("out.bmp").c_str(), &info), 0);
              EXPECT_EQ(info.st_mode, S_IFREG | 0604);
-             if (geteuid() == 0) {
+             if (s.owner_given) {
                  EXPECT_EQ(info.st_uid, 1234u);
                  EXPECT_EQ(info.st_gid, 5678u);
              }
@@ -459,7 +471,7 @@ TEST(ConvertOutput, EachKindOfOutput)
     ASSERT_FALSE(expected_bmp().empty());
     for (OutputCase& c : output_cases()) {
         SCOPED_TRACE(c.name);
-        if ((c.needs_root && geteuid() != 0) || (c.needs_user && geteuid() == 0))
+        if ((c.needs_devices && !can_make_devices()) || (c.needs_user && geteuid() == 0))
             continue;
         Scratch scratch;
         std::string pattern = (fs::temp_directory_path() / "orvane-output-XXXXXX").string();
