@@ -9,7 +9,6 @@
 #include "decoder/decode_driver.h"
 #include "decoder/mcu_batch.h"
 #include "decoder/mcu_workers.h"
-#include "transform/idct_batch.h"
 
 namespace {
 
@@ -19,7 +18,13 @@ constexpr size_t BLOCK_BYTES = BLOCK_VALUES * sizeof(int16_t);
 // pointer each), so that a batch stays in a core's second-level cache. An
 // MCU row of a 12 MP 4:2:0 picture has 1500.
 constexpr uint32_t BATCH_BLOCKS = 1024;
-constexpr size_t BATCH_BLOCK_BYTES = BLOCK_BYTES + sizeof(int16_t*);
+
+constexpr size_t CACHE_LINE = 64;
+
+constexpr size_t round_up_to_line(size_t bytes)
+{
+    return (bytes + CACHE_LINE - 1) / CACHE_LINE * CACHE_LINE;
+}
 
 // Threads taken when neither the request nor ORVANE_THREADS says: beyond
 // these the decoding thread, which the workers wait for, sets the pace.
@@ -121,22 +126,6 @@ void hand_on(DecoderState& state, McuPipeline& pipeline)
 
 }  // namespace
 
-void store_batch(const BatchFormat& format, McuBatch& batch, OutputState& output)
-{
-    if (format.half)
-        idct_4x4_reduced_listed(batch.transforms, batch.transform_count);
-    else
-        idct_8x8_listed(batch.transforms, batch.transform_count);
-    int16_t* const own_buffer = output.mcu_buffer;
-    for (uint32_t m = 0; m < batch.mcu_count; ++m) {
-        output.mcu_buffer = batch.mcus + size_t{m} * format.mcu_values;
-        format.store(output);
-    }
-    output.mcu_buffer = own_buffer;
-    batch.transform_count = 0;
-    batch.mcu_count = 0;
-}
-
 void start_pipeline(DecoderState& state)
 {
     if (!pipeline_wanted(state))
@@ -153,17 +142,25 @@ void start_pipeline(DecoderState& state)
         (int64_t{state.output.grid_width} + pipeline->extent.width - 1) / pipeline->extent.width;
     pipeline->capacity = static_cast<uint32_t>(
         std::clamp<int64_t>(row_mcus, 1, std::max<uint32_t>(1, BATCH_BLOCKS / blocks_per_mcu)));
+    // Every batch's MCUs, then every batch's list, each part on whole cache
+    // lines: blocks aligned for vector loads, and no line shared by two
+    // threads' batches.
     const size_t batch_blocks = size_t{pipeline->capacity} * blocks_per_mcu;
-    pipeline->memory = global_alloc(uint64_t{batch_count} * batch_blocks * BATCH_BLOCK_BYTES);
+    const size_t mcu_bytes = batch_blocks * BLOCK_BYTES;
+    const size_t list_bytes = round_up_to_line(batch_blocks * sizeof(int16_t*));
+    pipeline->memory = global_alloc(CACHE_LINE + batch_count * (mcu_bytes + list_bytes));
     if (pipeline->memory == nullptr) {
         delete pipeline;
         return;
     }
     uint8_t* bytes = global_lock(pipeline->memory);
+    bytes +=
+        round_up_to_line(reinterpret_cast<uintptr_t>(bytes)) - reinterpret_cast<uintptr_t>(bytes);
     for (unsigned i = 0; i < batch_count; ++i) {
         McuBatch& batch = pipeline->batches[i];
-        batch.mcus = reinterpret_cast<int16_t*>(bytes + i * batch_blocks * BATCH_BLOCK_BYTES);
-        batch.transforms = reinterpret_cast<int16_t**>(batch.mcus + batch_blocks * BLOCK_VALUES);
+        batch.mcus = reinterpret_cast<int16_t*>(bytes + i * mcu_bytes);
+        batch.transforms =
+            reinterpret_cast<int16_t**>(bytes + batch_count * mcu_bytes + i * list_bytes);
     }
     pipeline->format = {store_routine(state), state.size_mode == SIZE_HALF,
                         blocks_per_mcu * BLOCK_VALUES};

@@ -112,10 +112,17 @@ bool check_one_file(const uint8_t* data, size_t size)
         return true;
     bool sound = true;
     {
-        auto state = std::make_unique<DecoderState>();
-        Outcome outcome;
-        decode(outcome, *state, std::string_view(reinterpret_cast<const char*>(data), size));
-        sound = !outcome.faulty;
+        std::string_view input(reinterpret_cast<const char*>(data), size);
+        auto plain = std::make_unique<DecoderState>();
+        plain->mcu_loop = McuLoop::PLAIN;
+        Outcome in_plain;
+        decode(in_plain, *plain, input);
+        auto pipelined = std::make_unique<DecoderState>();
+        pipelined->mcu_loop = McuLoop::PIPELINED;
+        pipelined->threads = 3;
+        Outcome in_pipeline;
+        decode(in_pipeline, *pipelined, input);
+        sound = !in_plain.faulty && !in_pipeline.faulty && same(in_plain, in_pipeline);
     }
     return sound && global_blocks_alive() == 0;
 }

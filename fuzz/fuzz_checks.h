@@ -7,7 +7,9 @@
 
 // The first byte holds the display choices (bit 0 gray only; bits 1 and 2
 // full, half or automatic size), the rest is the file. A fault: a failure
-// without a message, or a global block left allocated.
+// without a message, a global block left allocated, or other bytes or
+// another text from the pipelined MCU loop (three threads) than from the
+// plain one.
 bool check_one_file(const uint8_t* data, size_t size);
 
 // Up to four files separated by "--next file--", each in the form above,
