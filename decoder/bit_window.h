@@ -21,6 +21,7 @@ struct BitWindow {
     int64_t start;           // where the window began, counted as window_position counts
     const uint8_t* next;     // the first byte not yet in the window
     const uint8_t* stuffed;  // the 0xFF of the stuffed pair in the window, or null
+    const uint8_t* blocked;  // `next` where a marker or the end stops refills, or null
 };
 
 // The window at the reader's position. A current byte that still awaits its
@@ -30,10 +31,10 @@ inline BitWindow open_window(const DecoderState& state)
 {
     const uint8_t* pos = state.input_pos;
     if (pos == state.input_end || !state.byte_checked)
-        return {0, 0, 0, pos, nullptr};
+        return {0, 0, 0, pos, nullptr, nullptr};
     int left = std::bit_width(state.bit_mask);
     uint64_t bits = uint64_t{static_cast<uint8_t>(*pos & ((1u << left) - 1))} << 56 << (8 - left);
-    return {bits, left, 8 - left, pos + 1, nullptr};
+    return {bits, left, 8 - left, pos + 1, nullptr, nullptr};
 }
 
 // The first data bit not yet taken, counted from the first bit of the
@@ -88,6 +89,8 @@ inline uint64_t has_marker_prefix(uint64_t bytes)
 // refill byte by byte, near a 0xFF byte or the buffer's end. A stuffed pair
 // enters as its data byte; a second one first moves the reader over the bits
 // taken, once they reach into the first, and opens the window again there.
+// A marker or the end marks the window blocked there: it cannot grow until
+// the bit-serial reader has moved on and the window is opened again.
 BitWindow refill_bytewise(DecoderState& state, BitWindow window);
 
 // Adds whole bytes while they fit: eight at once when none of them is 0xFF.
@@ -103,7 +106,7 @@ BitWindow refill_bytewise(DecoderState& state, BitWindow window);
             return;
         }
     }
-    if (window.count < 32)
+    if (window.count < 32 && window.next != window.blocked)
         window = refill_bytewise(state, window);
 }
 

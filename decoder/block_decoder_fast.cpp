@@ -77,8 +77,10 @@ BitWindow refill_bytewise(DecoderState& state, BitWindow window)
     while (window.count < 56 && window.next < end) {
         uint8_t byte = *window.next;
         if (byte == MARKER_PREFIX) {
-            if (end - window.next < 2 || window.next[1] != STUFFED_ZERO)
+            if (end - window.next < 2 || window.next[1] != STUFFED_ZERO) {
+                window.blocked = window.next;
                 break;
+            }
             if (window.stuffed != nullptr) {
                 int64_t first_pair = (window.stuffed - state.input_pos) * 8;
                 if (window_position(state, window) <= first_pair)
@@ -95,6 +97,8 @@ BitWindow refill_bytewise(DecoderState& state, BitWindow window)
         window.bits |= uint64_t{byte} << (56 - window.count);
         window.count += 8;
     }
+    if (window.next == end)
+        window.blocked = end;
     return window;
 }
 
