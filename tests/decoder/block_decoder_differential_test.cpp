@@ -1,9 +1,9 @@
-// decode_block reads whole runs of bits through a window; this test holds it
-// to the bit-serial readers on random tables and random entropy-coded data
-// with stuffed bytes, restart markers, stray markers, buffer refills and the
-// end of the file: after every block and every restart both must hold the
-// same coefficients, stand at the same byte and bit, and have reported the
-// same.
+// The fast block decoder reads whole runs of bits through a window; this test
+// holds it to the reference, which takes every bit through the bit-serial
+// readers, on random tables and random entropy-coded data with stuffed
+// bytes, restart markers, stray markers, buffer refills and the end of the
+// file: after every block and every restart both must hold the same
+// coefficients, stand at the same byte and bit, and have reported the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +18,6 @@
 #include "decoder/block_decoder.h"
 #include "decoder/decode_driver.h"
 #include "decoder/input_buffer.h"
-#include "decoder/zigzag.h"
 
 namespace {
 
@@ -63,36 +62,6 @@ void append_data(std::mt19937& random, Bytes& stream, size_t length, unsigned ff
         stream.push_back(byte);
         if (byte == 0xFF)
             stream.push_back(0x00);
-    }
-}
-
-// decode_block's coefficient loop (T.81 F.2.2) with every bit taken by the
-// bit-serial readers.
-void decode_block_serially(DecoderState& state, Block& block)
-{
-    const ScanComponent& scan = state.scan_components[0];
-    uint8_t size = decode_huffman(state, state.huffman_tables[scan.dc_table]);
-    int16_t diff = extend(receive_bits(state, size), size);
-    state.dc_predictors[0] = static_cast<int16_t>(state.dc_predictors[0] + diff);
-    block.fill(0);
-    block[0] = state.dc_predictors[0];
-    const HuffmanTable& ac = state.huffman_tables[AC_TABLE_BASE + scan.ac_table];
-    for (int k = 1; k < 64;) {
-        uint8_t rs = decode_huffman(state, ac);
-        uint8_t run = rs >> 4;
-        uint8_t s = rs & 0x0F;
-        if (s == 0) {
-            if (run != 15)
-                break;
-            k += 16;
-            continue;
-        }
-        k += run;
-        uint16_t magnitude = receive_bits(state, s);
-        if (k > 63)
-            break;
-        block[zigzag_order[k]] = extend(magnitude, s);
-        ++k;
     }
 }
 
@@ -177,9 +146,10 @@ void run_case(uint32_t seed, Tally& tally)
             Block fast_block{};
             Block serial_block{};
             fast->block_pos = fast_block.data();
+            serial->block_pos = serial_block.data();
             uint8_t* start = fast->input_pos;
-            decode_block(*fast, 0, 0);
-            decode_block_serially(*serial, serial_block);
+            decode_block_coefficients_fast(*fast, 0, 0);
+            decode_block_coefficients_reference(*serial, 0, 0);
             ASSERT_EQ(fast_block, serial_block) << "seed " << seed << " interval " << i;
             expect_same_reader(*fast, *serial);
             ASSERT_FALSE(testing::Test::HasFailure()) << "seed " << seed << " interval " << i;
