@@ -76,70 +76,37 @@ struct Avx2Lanes {
             return _mm256_unpackhi_epi64(a, b);
     }
 
-    // out[u]: the value at row v, column u of every lane's block.
-    LANE_FUNCTION static void load_row(int16_t* const (&lanes)[width], int v, Vector (&out)[8])
+    // The 8 values from lanes[i] + offset in the low half, those from
+    // lanes[i + 8] + offset in the high half.
+    LANE_FUNCTION static Vector load_blocks_row(int16_t* const (&lanes)[width], int i, int offset)
     {
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[i] + 8 * v));
-            const __m128i high =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[i + 8] + 8 * v));
-            out[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-        }
-        lane_transpose<Avx2Lanes>(out);
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[i] + offset));
+        const __m128i high =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[i + 8] + offset));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    }
+    LANE_FUNCTION static void store_blocks_row(int16_t* const (&lanes)[width], int i, int offset,
+                                               Vector a)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[i] + offset), _mm256_castsi256_si128(a));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[i + 8] + offset),
+                         _mm256_extracti128_si256(a, 1));
     }
 
-    LANE_FUNCTION static void store_row(int16_t* const (&lanes)[width], int v,
-                                        const Vector (&in)[8])
+    // Columns 0 to 3 of the row at lanes[i] + offset and of the row after
+    // it, and the same of lanes[i + 8] in the high half.
+    LANE_FUNCTION static Vector load_blocks_row_starts(int16_t* const (&lanes)[width], int i,
+                                                       int offset)
     {
-        Vector r[8];
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i)
-            r[i] = in[i];
-        lane_transpose<Avx2Lanes>(r);
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[i] + 8 * v),
-                             _mm256_castsi256_si128(r[i]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[i + 8] + 8 * v),
-                             _mm256_extracti128_si256(r[i], 1));
-        }
+        return _mm256_inserti128_si256(
+            _mm256_castsi128_si256(load_two_row_starts(lanes[i] + offset)),
+            load_two_row_starts(lanes[i + 8] + offset), 1);
     }
-
-    // Columns 0 to 3 of rows v and v + 1 of every lane's block: top[u] and
-    // bottom[u].
-    LANE_FUNCTION static void load_quarter_rows(int16_t* const (&lanes)[width], int v,
-                                                Vector (&top)[4], Vector (&bottom)[4])
+    LANE_FUNCTION static void store_blocks_row_starts(int16_t* const (&lanes)[width], int i,
+                                                      int offset, Vector a)
     {
-        Vector r[8];
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i)
-            r[i] = _mm256_inserti128_si256(
-                _mm256_castsi128_si256(load_two_row_starts(lanes[i] + 8 * v)),
-                load_two_row_starts(lanes[i + 8] + 8 * v), 1);
-        lane_transpose<Avx2Lanes>(r);
-#pragma GCC unroll 8
-        for (int u = 0; u < 4; ++u) {
-            top[u] = r[u];
-            bottom[u] = r[u + 4];
-        }
-    }
-
-    LANE_FUNCTION static void store_quarter_rows(int16_t* const (&lanes)[width], int v,
-                                                 const Vector (&top)[4], const Vector (&bottom)[4])
-    {
-        Vector r[8];
-#pragma GCC unroll 8
-        for (int u = 0; u < 4; ++u) {
-            r[u] = top[u];
-            r[u + 4] = bottom[u];
-        }
-        lane_transpose<Avx2Lanes>(r);
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            store_two_row_starts(lanes[i] + 8 * v, _mm256_castsi256_si128(r[i]));
-            store_two_row_starts(lanes[i + 8] + 8 * v, _mm256_extracti128_si256(r[i], 1));
-        }
+        store_two_row_starts(lanes[i] + offset, _mm256_castsi256_si128(a));
+        store_two_row_starts(lanes[i + 8] + offset, _mm256_extracti128_si256(a, 1));
     }
 
     // Columns 0 to 3 of the row at p and of the row after it.

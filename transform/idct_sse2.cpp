@@ -75,64 +75,31 @@ struct Sse2Lanes {
             return _mm_unpackhi_epi64(a, b);
     }
 
-    // out[u]: the value at row v, column u of every lane's block.
-    LANE_FUNCTION static void load_row(int16_t* const (&lanes)[width], int v, Vector (&out)[8])
+    // The 8 values from lanes[i] + offset.
+    LANE_FUNCTION static Vector load_blocks_row(int16_t* const (&lanes)[width], int i, int offset)
     {
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i)
-            out[i] = load(lanes[i] + 8 * v);
-        lane_transpose<Sse2Lanes>(out);
+        return load(lanes[i] + offset);
+    }
+    LANE_FUNCTION static void store_blocks_row(int16_t* const (&lanes)[width], int i, int offset,
+                                               Vector a)
+    {
+        store(lanes[i] + offset, a);
     }
 
-    LANE_FUNCTION static void store_row(int16_t* const (&lanes)[width], int v,
-                                        const Vector (&in)[8])
+    // Columns 0 to 3 of the row at lanes[i] + offset and of the row after it.
+    LANE_FUNCTION static Vector load_blocks_row_starts(int16_t* const (&lanes)[width], int i,
+                                                       int offset)
     {
-        Vector r[8];
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i)
-            r[i] = in[i];
-        lane_transpose<Sse2Lanes>(r);
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i)
-            store(lanes[i] + 8 * v, r[i]);
+        const int16_t* p = lanes[i] + offset;
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
     }
-
-    // Columns 0 to 3 of rows v and v + 1 of every lane's block: top[u] and
-    // bottom[u].
-    LANE_FUNCTION static void load_quarter_rows(int16_t* const (&lanes)[width], int v,
-                                                Vector (&top)[4], Vector (&bottom)[4])
+    LANE_FUNCTION static void store_blocks_row_starts(int16_t* const (&lanes)[width], int i,
+                                                      int offset, Vector a)
     {
-        Vector r[8];
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            const int16_t* p = lanes[i] + 8 * v;
-            r[i] = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
-        }
-        lane_transpose<Sse2Lanes>(r);
-#pragma GCC unroll 8
-        for (int u = 0; u < 4; ++u) {
-            top[u] = r[u];
-            bottom[u] = r[u + 4];
-        }
-    }
-
-    LANE_FUNCTION static void store_quarter_rows(int16_t* const (&lanes)[width], int v,
-                                                 const Vector (&top)[4], const Vector (&bottom)[4])
-    {
-        Vector r[8];
-#pragma GCC unroll 8
-        for (int u = 0; u < 4; ++u) {
-            r[u] = top[u];
-            r[u + 4] = bottom[u];
-        }
-        lane_transpose<Sse2Lanes>(r);
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            int16_t* p = lanes[i] + 8 * v;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), r[i]);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi64(r[i], r[i]));
-        }
+        int16_t* p = lanes[i] + offset;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), a);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi64(a, a));
     }
 };
 

@@ -84,6 +84,69 @@ LANE_FUNCTION void lane_transpose(typename Lanes::Vector (&r)[8])
     }
 }
 
+// out[u]: the value at row v, column u of every lane's block. Vector i of a
+// load holds lane i's row in each 128-bit half (lanes i, i + 8, ...), which
+// the transpose turns into one vector per column.
+template <class Lanes>
+LANE_FUNCTION void lane_load_row(int16_t* const (&lanes)[Lanes::width], int v,
+                                 typename Lanes::Vector (&out)[8])
+{
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        out[i] = Lanes::load_blocks_row(lanes, i, 8 * v);
+    lane_transpose<Lanes>(out);
+}
+
+template <class Lanes>
+LANE_FUNCTION void lane_store_row(int16_t* const (&lanes)[Lanes::width], int v,
+                                  const typename Lanes::Vector (&in)[8])
+{
+    typename Lanes::Vector r[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        r[i] = in[i];
+    lane_transpose<Lanes>(r);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        Lanes::store_blocks_row(lanes, i, 8 * v, r[i]);
+}
+
+// Columns 0 to 3 of rows v and v + 1 of every lane's block: top[u] and
+// bottom[u].
+template <class Lanes>
+LANE_FUNCTION void lane_load_quarter_rows(int16_t* const (&lanes)[Lanes::width], int v,
+                                          typename Lanes::Vector (&top)[4],
+                                          typename Lanes::Vector (&bottom)[4])
+{
+    typename Lanes::Vector r[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        r[i] = Lanes::load_blocks_row_starts(lanes, i, 8 * v);
+    lane_transpose<Lanes>(r);
+#pragma GCC unroll 8
+    for (int u = 0; u < 4; ++u) {
+        top[u] = r[u];
+        bottom[u] = r[u + 4];
+    }
+}
+
+template <class Lanes>
+LANE_FUNCTION void lane_store_quarter_rows(int16_t* const (&lanes)[Lanes::width], int v,
+                                           const typename Lanes::Vector (&top)[4],
+                                           const typename Lanes::Vector (&bottom)[4])
+{
+    typename Lanes::Vector r[8];
+#pragma GCC unroll 8
+    for (int u = 0; u < 4; ++u) {
+        r[u] = top[u];
+        r[u + 4] = bottom[u];
+    }
+    lane_transpose<Lanes>(r);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        Lanes::store_blocks_row_starts(lanes, i, 8 * v, r[i]);
+}
+
 // One Lee step on an N x N array of lane vectors, in place.
 template <class Lanes, int N>
 LANE_FUNCTION void lane_lee_step(typename Lanes::Vector (&y)[N][N])
@@ -191,11 +254,11 @@ LANE_FUNCTION void lanes_idct_8x8_blocks(int16_t* const* blocks, size_t count)
     typename Lanes::Vector y[8][8];
 #pragma GCC unroll 8
     for (int v = 0; v < 8; ++v)
-        Lanes::load_row(lanes, v, y[v]);
+        lane_load_row<Lanes>(lanes, v, y[v]);
     lane_idct_8x8<Lanes>(y);
 #pragma GCC unroll 8
     for (int v = 0; v < 8; ++v)
-        Lanes::store_row(lanes, v, y[v]);
+        lane_store_row<Lanes>(lanes, v, y[v]);
 }
 
 // idct_4x4_reduced on each of `count` (1 to Lanes::width) blocks.
@@ -206,11 +269,11 @@ LANE_FUNCTION void lanes_idct_4x4_reduced_blocks(int16_t* const* blocks, size_t 
     int16_t* lanes[Lanes::width];
     lane_blocks<Lanes>(blocks, count, idle, lanes);
     typename Lanes::Vector y[4][4];
-    Lanes::load_quarter_rows(lanes, 0, y[0], y[1]);
-    Lanes::load_quarter_rows(lanes, 2, y[2], y[3]);
+    lane_load_quarter_rows<Lanes>(lanes, 0, y[0], y[1]);
+    lane_load_quarter_rows<Lanes>(lanes, 2, y[2], y[3]);
     lane_idct_4x4_reduced<Lanes>(y);
-    Lanes::store_quarter_rows(lanes, 0, y[0], y[1]);
-    Lanes::store_quarter_rows(lanes, 2, y[2], y[3]);
+    lane_store_quarter_rows<Lanes>(lanes, 0, y[0], y[1]);
+    lane_store_quarter_rows<Lanes>(lanes, 2, y[2], y[3]);
 }
 
 // table_multiply(wanted, v) on `count` values (a multiple of Lanes::width),
