@@ -63,10 +63,12 @@ void report_failure()
     message_box(shell.main_window, shown.c_str(), APP_TITLE);
 }
 
-void take_file_name(std::string path)
+// Makes `path` the current file and decodes it.
+void show_file(std::string path)
 {
     shell.file_name = std::move(path);
     split_file_name(shell.file_name, shell.base_name, shell.extension);
+    send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
 }
 
 // A change of the file seen during its decode is read now, once.
@@ -98,8 +100,7 @@ void open_file()
         return;
     // The area under the closed dialog is painted before the decode starts.
     update_window(shell.main_window);
-    take_file_name(std::move(chosen));
-    send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
+    show_file(std::move(chosen));
 }
 
 void decode_current_file()
@@ -208,8 +209,7 @@ void open_dropped_file(DropHandle drop)
     // A drop during a decode is refused: the decoder serves one file at a time.
     if (!usable)
         return;
-    take_file_name(std::move(path));
-    send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
+    show_file(std::move(path));
 }
 
 void show_neighbour(bool forward)
@@ -219,8 +219,7 @@ void show_neighbour(bool forward)
     std::string path = neighbour_file(shell.file_name, forward);
     if (path.empty())
         return;
-    take_file_name(std::move(path));
-    send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
+    show_file(std::move(path));
 }
 
 void set_full_screen_shown(bool full_screen)
