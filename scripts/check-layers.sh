@@ -9,10 +9,10 @@ cd "$(dirname "$0")/.."
 # Layers from the bottom up: a folder may include only from a lower rank.
 # Folders of one rank are independent of each other.
 declare -A rank=(
-  [memory]=0 [cpu]=0 [text]=0
+  [memory]=0 [cpu]=0 [text]=0 [platform]=0
   [image]=1 [transform]=1
-  [output]=2 [platform]=2
-  [decoder]=3 [platform/qt]=3
+  [output]=2 [platform/qt]=2
+  [decoder]=3
   [shell]=4 [tools]=4
   [data]=5 [benchmarks]=5 [fuzz]=5
   [tests]=6

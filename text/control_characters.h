@@ -1,6 +1,6 @@
-// File names shown to people: a name may hold any byte but '/' and NUL, and
-// its control characters (C0 and DEL) must neither start a line of their own
-// nor drive a terminal.
+// The text layer, needing nothing: file names shown to people. A name may
+// hold any byte but '/' and NUL, and its control characters (C0 and DEL) must
+// neither start a line of their own nor drive a terminal.
 #pragma once
 
 #include <string>

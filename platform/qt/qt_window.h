@@ -1,6 +1,7 @@
-// The main window on Qt: a top-level widget holding the menu bar, the client
-// area and two scroll bars, laid out by hand so that the client size, and
-// the WM_SIZE that reports it, follow every change at once.
+// The Qt 6 backend of the platform layer, over platform/ and image/. Its
+// main window: a top-level widget holding the menu bar, the client area and
+// two scroll bars, laid out by hand so that the client size, and the WM_SIZE
+// that reports it, follow every change at once.
 #pragma once
 
 #include <QFileSystemWatcher>
