@@ -85,4 +85,10 @@ for picture in "$@" "$work/large.jpg"; do
   echo "PASS: '$title': frame $later at start and after Redraw"
   kill "$viewer_pid"
   wait "$viewer_pid" 2>/dev/null || true
+  # The server drops a window a moment after its client has gone: wait, so
+  # that the next picture's search does not find this window.
+  for _ in $(seq 1 50); do
+    xwininfo -id "$window" >/dev/null 2>&1 || break
+    sleep 0.1
+  done
 done
