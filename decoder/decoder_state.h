@@ -93,7 +93,7 @@ struct DecoderState {
     // segments), so that a window stays answering; it may ask for a stop.
     IdleHook idle_hook = nullptr;
     // Threads of a pipelined decode, the calling one included: 1 forces one
-    // thread; 0 takes ORVANE_THREADS, else the machine's cores (up to 4).
+    // thread; 0 takes ORVANE_THREADS, else the machine's cores (up to 3).
     uint8_t threads = 0;
 
     // Status.

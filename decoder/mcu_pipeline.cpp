@@ -26,10 +26,20 @@ constexpr size_t round_up_to_line(size_t bytes)
     return (bytes + CACHE_LINE - 1) / CACHE_LINE * CACHE_LINE;
 }
 
-// Threads taken when neither the request nor ORVANE_THREADS says: beyond
-// these the decoding thread, which the workers wait for, sets the pace.
-constexpr unsigned AUTOMATIC_THREADS = 4;
-// Output pixels from which threads gain on the cost of starting them.
+// Threads taken when neither the request nor ORVANE_THREADS says. Entropy
+// decoding, which only the calling thread can do, is over half of the work
+// at full size: two workers keep up with it, more only add traffic between
+// the cores' caches.
+constexpr unsigned AUTOMATIC_THREADS = 3;
+// Batches of the ring with threads (2.2 MB): a batch comes back to the
+// decoding thread only after fifteen others, when its lines have mostly
+// left the worker's cache. Handing the last batch freed straight back made
+// 12 MP 4:4:4 about 10 % slower.
+constexpr unsigned RING_BATCHES = 16;
+// Output pixels from which threads gain at full size. At half size entropy
+// decoding is three quarters of the work, and handing the rest to another
+// core costs the calling thread more than it saves (measured: 12 MP 4:4:4
+// half size 76 ms in one thread, 92 ms in two).
 constexpr uint64_t THREADED_PIXELS = 1 << 20;
 
 }  // namespace
@@ -62,8 +72,8 @@ bool pipeline_wanted(const DecoderState& state)
 }
 
 // The request's thread count, else ORVANE_THREADS, else the machine's cores
-// up to AUTOMATIC_THREADS; one thread for small pictures unless the request
-// asks for the pipeline whatever the size.
+// up to AUTOMATIC_THREADS; one thread at half size and for small pictures
+// unless the request asks for the pipeline whatever the picture.
 unsigned decode_threads(const DecoderState& state)
 {
     unsigned threads = state.threads;
@@ -77,7 +87,8 @@ unsigned decode_threads(const DecoderState& state)
             threads = std::clamp(std::thread::hardware_concurrency(), 1u, AUTOMATIC_THREADS);
     }
     uint64_t pixels = uint64_t{state.output.out_width} * state.output.out_height;
-    if (state.mcu_loop == McuLoop::AUTOMATIC && pixels < THREADED_PIXELS)
+    bool gains = state.size_mode != SIZE_HALF && pixels >= THREADED_PIXELS;
+    if (state.mcu_loop == McuLoop::AUTOMATIC && !gains)
         return 1;
     return std::min(threads, MAX_DECODE_THREADS);
 }
@@ -134,7 +145,7 @@ void start_pipeline(DecoderState& state)
     if (pipeline == nullptr)
         return;
     const unsigned threads = decode_threads(state);
-    const unsigned batch_count = threads > 1 ? threads + 1 : 1;
+    const unsigned batch_count = threads > 1 ? std::max(RING_BATCHES, threads + 1) : 1;
     const uint32_t blocks_per_mcu = std::max<uint32_t>(1, state.blocks_per_mcu);
     pipeline->extent = mcu_extent(state.image_type, state.size_mode);
     // A batch ends with its MCU row at the latest.

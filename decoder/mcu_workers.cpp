@@ -22,7 +22,8 @@ void run_worker(McuWorkers& workers, OutputState& output)
         store_batch(workers.format, batch, output);
 
         lock.lock();
-        workers.free[workers.free_count++] = index;
+        workers.free[(workers.free_first + workers.free_count) % workers.batch_count] = index;
+        ++workers.free_count;
         --workers.pending;
         workers.batch_free.notify_all();
     }
@@ -36,6 +37,7 @@ bool start_workers(McuWorkers& workers, unsigned count, McuBatch* batches, unsig
     workers.batches = batches;
     workers.batch_count = batch_count;
     workers.format = format;
+    workers.free_first = 0;
     workers.free_count = 0;
     for (unsigned i = 0; i < batch_count; ++i)
         workers.free[workers.free_count++] = i;
@@ -70,7 +72,10 @@ unsigned take_free_batch(McuWorkers& workers)
 {
     std::unique_lock lock(workers.mutex);
     workers.batch_free.wait(lock, [&] { return workers.free_count > 0; });
-    return workers.free[--workers.free_count];
+    unsigned index = workers.free[workers.free_first];
+    workers.free_first = (workers.free_first + 1) % workers.batch_count;
+    --workers.free_count;
+    return index;
 }
 
 void hand_on_batch(McuWorkers& workers, unsigned index)

@@ -12,7 +12,8 @@
 #include "decoder/decoder_state.h"
 #include "decoder/mcu_batch.h"
 
-// Batches of the ring: one being decoded, one per worker and one waiting.
+// Batches of the ring at most: at least one being decoded, one per worker
+// and one waiting.
 constexpr unsigned MAX_BATCHES = MAX_DECODE_THREADS + 1;
 
 struct McuWorkers {
@@ -25,7 +26,8 @@ struct McuWorkers {
     unsigned ready[MAX_BATCHES] = {};  // handed on, oldest first from ready_first
     unsigned ready_first = 0;
     unsigned ready_count = 0;
-    unsigned free[MAX_BATCHES] = {};  // neither decoded into nor stored
+    unsigned free[MAX_BATCHES] = {};  // neither decoded into nor stored, oldest first
+    unsigned free_first = 0;
     unsigned free_count = 0;
     unsigned pending = 0;  // handed on and not yet stored
     BatchFormat format = {};
