@@ -21,7 +21,8 @@ struct TransformKernels {
     size_t fewest_8x8;
     size_t fewest_4x4_reduced;
     // table_multiply(pair, v) for every value, by the kernels' closed form;
-    // `count` is a multiple of `lanes`. The proof of the closed form.
+    // `count` is a multiple of `lanes`. The tests prove the closed form with
+    // it on every 16-bit value.
     void (*multiply)(int pair, int16_t* values, size_t count);
 };
 
