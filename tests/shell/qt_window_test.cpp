@@ -413,21 +413,30 @@ TEST_F(QtWindowTest, AboutBoxClosesWithEscape)
     });
 }
 
-TEST_F(QtWindowTest, ClosingDuringADecodeEndsItAtOnce)
-{
-    TempFile file(blocky_jpeg(64, 4096, false));
+// What a close during a decode in the real window left: the exit code,
+// whether a message box came, and how many turns of the event loop found the
+// decode running.
+struct CloseDuringDecode {
+    int code = -1;
     bool message_seen = false;
-    int rows_seen = 0;
-    int code = run_viewer("", [&](MainWindow* window) {
+    int turns_seen = 0;
+};
+
+// Decodes `path` in the real window and closes the window at the `turns`th
+// turn of the event loop that finds the decode still running.
+CloseDuringDecode close_during_decode(const std::string& path, int turns)
+{
+    CloseDuringDecode outcome;
+    outcome.code = run_viewer("", [&](MainWindow* window) {
         handle_modal(window, [&](QWidget* modal) {
-            message_seen = true;
+            outcome.message_seen = true;
             modal->close();
             return true;
         });
-        shell.file_name = file.path();
+        shell.file_name = path;
         auto* closer = new QTimer(window);
         QObject::connect(closer, &QTimer::timeout, [&, window] {
-            if (shell.decoding && ++rows_seen == 3)
+            if (shell.decoding && ++outcome.turns_seen == turns)
                 window->close();
         });
         closer->start(0);
@@ -435,9 +444,16 @@ TEST_F(QtWindowTest, ClosingDuringADecodeEndsItAtOnce)
         action(window, CMD_REDRAW)->trigger();
         ASSERT_TRUE(wait_for([&] { return alive == nullptr || alive->destroyed; }));
     });
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(rows_seen, 3);
-    EXPECT_FALSE(message_seen);
+    return outcome;
+}
+
+TEST_F(QtWindowTest, ClosingDuringADecodeEndsItAtOnce)
+{
+    TempFile file(blocky_jpeg(64, 4096, false));
+    CloseDuringDecode outcome = close_during_decode(file.path(), 3);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.turns_seen, 3);
+    EXPECT_FALSE(outcome.message_seen);
     EXPECT_EQ(shell.image_dib, nullptr);
 }
 
@@ -448,26 +464,9 @@ TEST_F(QtWindowTest, ClosingDuringAMarkerSearchOverAHugeFileEndsIt)
 {
     TempFile file({0xFF, 0xD8});
     ASSERT_EQ(truncate(file.path().c_str(), 20LL << 30), 0);
-    bool message_seen = false;
-    int code = run_viewer("", [&](MainWindow* window) {
-        handle_modal(window, [&](QWidget* modal) {
-            message_seen = true;
-            modal->close();
-            return true;
-        });
-        shell.file_name = file.path();
-        auto* closer = new QTimer(window);
-        QObject::connect(closer, &QTimer::timeout, [window] {
-            if (shell.decoding)
-                window->close();
-        });
-        closer->start(0);
-        QPointer<MainWindow> alive(window);
-        action(window, CMD_REDRAW)->trigger();
-        ASSERT_TRUE(wait_for([&] { return alive == nullptr || alive->destroyed; }));
-    });
-    EXPECT_EQ(code, 0);
-    EXPECT_FALSE(message_seen);
+    CloseDuringDecode outcome = close_during_decode(file.path(), 1);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_FALSE(outcome.message_seen);
     EXPECT_LT(decoder_state.input_offset, uint64_t{1} << 30);
 }
 
