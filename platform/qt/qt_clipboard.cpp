@@ -15,11 +15,6 @@ namespace {
 constexpr uint32_t COLOUR_TABLE_BYTES = 256 * 4;
 constexpr uint32_t FILE_HEADER_SIZE = 14;
 
-int64_t row_stride(const uint8_t* header)
-{
-    return (int64_t{dib_width(header)} + 3) / 4 * 4;
-}
-
 void put_u32(QByteArray& bytes, int offset, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -31,7 +26,7 @@ void put_u32(QByteArray& bytes, int offset, uint32_t value)
 QByteArray bmp_file(const uint8_t* header)
 {
     uint32_t bits_offset = dib_header_size(header) + COLOUR_TABLE_BYTES;
-    int64_t whole = bits_offset + row_stride(header) * dib_height(header);
+    int64_t whole = bits_offset + dib_stride(header) * dib_height(header);
     if (whole > int64_t{UINT32_MAX} - FILE_HEADER_SIZE)
         return {};
     auto dib_size = static_cast<uint32_t>(whole);
@@ -62,7 +57,7 @@ QImage indexed_image(const uint8_t* header)
         rgb << qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
     image.setColorTable(rgb);
     for (int32_t y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), bits + (height - 1 - y) * row_stride(header),
+        std::memcpy(image.scanLine(y), bits + (height - 1 - y) * dib_stride(header),
                     static_cast<size_t>(width));
     return image;
 }
