@@ -45,17 +45,13 @@ QImage indexed_image(const uint8_t* header)
 {
     int32_t width = dib_width(header);
     int32_t height = dib_height(header);
-    uint32_t colours = dib_colours_used(header);
-    colours = colours == 0 || colours > 256 ? 256 : colours;
-    const uint8_t* table = header + dib_header_size(header);
-    const uint8_t* bits = table + COLOUR_TABLE_BYTES;
+    const uint8_t* bits = header + dib_header_size(header) + COLOUR_TABLE_BYTES;
     QImage image(width, height, QImage::Format_Indexed8);
     if (image.isNull())
         return image;
-    QList<QRgb> rgb;
-    for (uint32_t i = 0; i < colours; ++i)
-        rgb << qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
-    image.setColorTable(rgb);
+    QRgb rgb[256];
+    uint32_t colours = qt_dib_colours(header, rgb);
+    image.setColorTable(QList<QRgb>(rgb, rgb + colours));
     for (int32_t y = 0; y < height; ++y)
         std::memcpy(image.scanLine(y), bits + (height - 1 - y) * dib_stride(header),
                     static_cast<size_t>(width));

@@ -11,6 +11,16 @@ PaletteData stock_palette{true};
 
 }  // namespace
 
+uint32_t qt_dib_colours(const uint8_t* header, QRgb (&rgb)[256])
+{
+    uint32_t colours = dib_colours_used(header);
+    colours = colours == 0 || colours > 256 ? 256 : colours;
+    const uint8_t* table = header + dib_header_size(header);
+    for (uint32_t i = 0; i < 256; ++i)
+        rgb[i] = i < colours ? qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]) : 0;
+    return colours;
+}
+
 DeviceContext begin_paint(WindowHandle window, Rect& update)
 {
     MainWindow* main = main_window_of(window);
@@ -38,9 +48,6 @@ void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
     int32_t width_of_dib = dib_width(header);
     int32_t height_of_dib = dib_height(header);
     int64_t stride = dib_stride(header);
-    uint32_t colours = dib_colours_used(header);
-    colours = colours == 0 || colours > 256 ? 256 : colours;
-    const uint8_t* table = header + dib_header_size(header);
 
     // Only the DIB's own pixels, and only the rows of the band, are read.
     int32_t left = std::max(source_x, 0);
@@ -50,9 +57,8 @@ void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
     if (left >= right || low >= high)
         return;
 
-    QRgb rgb[256] = {};
-    for (uint32_t i = 0; i < colours; ++i)
-        rgb[i] = qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
+    QRgb rgb[256];
+    qt_dib_colours(header, rgb);
     // Rows are bottom-up: the highest row of the band is drawn first.
     QImage image(right - left, high - low, QImage::Format_RGB32);
     for (int32_t row = high - 1; row >= low; --row) {

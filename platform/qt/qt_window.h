@@ -127,3 +127,6 @@ MainWindow* main_window_of(WindowHandle window);
 // The window that system metrics describe: the last one created.
 MainWindow* metrics_window();
 QString system_text(const char* text);
+// The colour table of an 8-bit DIB as Qt colours, black past the entries it
+// uses; returns how many it uses (all 256 when it says 0 or more).
+uint32_t qt_dib_colours(const uint8_t* header, QRgb (&rgb)[256]);
