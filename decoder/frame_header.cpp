@@ -129,7 +129,7 @@ bool parse_frame_header(DecoderState& state)
         report_out_of_memory(state);
         return false;
     }
-    plan_frame_scans(state);
+    plan_frame_scans(state, range.h_max, range.v_max);
     const FrameLayout frame = {state.width, state.height, state.block_cols, state.block_rows,
                                state.image_type};
     if (!setup_image(state.output, frame, state.size_mode)) {

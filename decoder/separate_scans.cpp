@@ -1,6 +1,5 @@
 #include "decoder/separate_scans.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "decoder/block_decoder.h"
@@ -85,18 +84,12 @@ void fetch_block(DecoderState& state, uint8_t component, uint32_t col, uint32_t 
 
 }  // namespace
 
-void plan_frame_scans(DecoderState& state)
+void plan_frame_scans(DecoderState& state, uint8_t h_max, uint8_t v_max)
 {
     ScanStore& store = state.scans;
     store.scanned = false;
     store.separate = false;
     store.carried = 0;
-    uint8_t h_max = 1;
-    uint8_t v_max = 1;
-    for (unsigned c = 0; c < state.component_count; ++c) {
-        h_max = std::max(h_max, state.components[c].h_samp);
-        v_max = std::max(v_max, state.components[c].v_samp);
-    }
     store.mcu_cols = static_cast<uint16_t>(state.block_cols / h_max);
     uint16_t mcu_rows = static_cast<uint16_t>(state.block_rows / v_max);
     for (unsigned c = 0; c < state.component_count; ++c) {

@@ -6,9 +6,9 @@
 
 #include "decoder/decoder_state.h"
 
-// At the frame header, once the MCU geometry is known: no scan yet, and the
-// block grid of each component.
-void plan_frame_scans(DecoderState& state);
+// At the frame header, once the MCU geometry and the largest sampling
+// factors are known: no scan yet, and the block grid of each component.
+void plan_frame_scans(DecoderState& state, uint8_t h_max, uint8_t v_max);
 // After each scan header: decides at the frame's first scan whether the
 // components come separately, and then gets the block store; refuses a
 // component sent a second time. Sets the scan's MCU count.
