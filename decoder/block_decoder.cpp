@@ -198,12 +198,25 @@ size_t decode_mcu_coefficients_reference(DecoderState& state, int16_t** due)
     return count;
 }
 
-size_t decode_mcu_coefficients(DecoderState& state, int16_t** due)
+McuRun decode_mcu_run_coefficients_reference(DecoderState& state, uint32_t count, int16_t** due)
+{
+    McuRun run = {0, 0};
+    while (run.mcus < count) {
+        size_t listed = decode_mcu_coefficients_reference(state, due + run.due);
+        if (state.error_flag)
+            break;
+        run.due += listed;
+        ++run.mcus;
+    }
+    return run;
+}
+
+McuRun decode_mcu_run_coefficients(DecoderState& state, uint32_t count, int16_t** due)
 {
     static const bool reference = reference_code_requested();
     if (reference)
-        return decode_mcu_coefficients_reference(state, due);
-    return decode_mcu_coefficients_fast(state, due);
+        return decode_mcu_run_coefficients_reference(state, count, due);
+    return decode_mcu_run_coefficients_fast(state, count, due);
 }
 
 void transform_block(const DecoderState& state, int16_t* block)

@@ -30,13 +30,26 @@ bool decode_block_coefficients_reference(DecoderState& state, uint8_t component,
 bool decode_block_coefficients_fast(DecoderState& state, uint8_t component, uint8_t scan_index);
 
 // The blocks of one MCU of the scan from block_pos on, as
-// decode_block_coefficients decodes them one after another; the blocks whose
-// transform is still due are listed in `due` (room for every block of the
-// MCU), and their count returned. The fast form reads the whole MCU through
-// one bit window.
-size_t decode_mcu_coefficients(DecoderState& state, int16_t** due);
+// decode_block_coefficients_reference decodes them one after another; the
+// blocks whose transform is still due are listed in `due` (room for every
+// block of the MCU), and their count returned.
 size_t decode_mcu_coefficients_reference(DecoderState& state, int16_t** due);
-size_t decode_mcu_coefficients_fast(DecoderState& state, int16_t** due);
+
+// What decode_mcu_run_coefficients did: the MCUs decoded without failure,
+// and how many blocks of theirs are listed as due.
+struct McuRun {
+    uint32_t mcus;
+    size_t due;
+};
+
+// decode_mcu_coefficients_reference on up to `count` MCUs, one after another
+// from block_pos, stopping after an MCU at whose end error_flag is set: that
+// MCU's blocks are decoded (block_pos is past them) but neither it nor its
+// blocks are counted. `due` has room for every block of the run. The fast
+// form reads the whole run through one bit window.
+McuRun decode_mcu_run_coefficients(DecoderState& state, uint32_t count, int16_t** due);
+McuRun decode_mcu_run_coefficients_reference(DecoderState& state, uint32_t count, int16_t** due);
+McuRun decode_mcu_run_coefficients_fast(DecoderState& state, uint32_t count, int16_t** due);
 
 // DECODE and RECEIVE of T.81 F.2.2, reading one bit at a time from the input
 // buffer: the reference that the fast form's reading through a bit window

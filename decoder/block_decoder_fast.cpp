@@ -3,6 +3,7 @@
 // serve a read exactly (a marker, the buffer's end, a reader not yet on
 // checked data) the bit-serial reader does that read, from the same place.
 #include <cstring>
+#include <type_traits>
 
 #include "decoder/bit_window.h"
 #include "decoder/block_decoder.h"
@@ -293,20 +294,70 @@ bool decode_block_coefficients_fast(DecoderState& state, uint8_t component, uint
     return due;
 }
 
-// The window stays open over the whole MCU.
-size_t decode_mcu_coefficients_fast(DecoderState& state, int16_t** due)
+namespace {
+
+// A run of one-block MCUs (a gray scan) of one block kind. The window is
+// local to the loop, so that it stays in registers.
+template <BlockKind KIND>
+McuRun decode_block_run(DecoderState& state, uint32_t count, int16_t** due)
 {
-    size_t count = 0;
+    const uint8_t c = state.scan_components[0].component;
+    McuRun run = {0, 0};
     BitWindow window = open_window(state);
-    for (uint8_t i = 0; i < state.scan_component_count; ++i) {
-        uint8_t c = state.scan_components[i].component;
-        BlockKind kind = block_kind(state, c);
-        for (uint8_t b = 0; b < state.components[c].blocks; ++b) {
-            int16_t* block = state.block_pos;
-            if (decode_block_in(state, window, kind, c, i))
-                due[count++] = block;
-        }
+    while (run.mcus < count) {
+        int16_t* block = state.block_pos;
+        bool transform = decode_block_in<KIND>(state, window, c, 0);
+        if (state.error_flag) [[unlikely]]
+            break;
+        due[run.due] = block;
+        run.due += transform;
+        ++run.mcus;
     }
     move_reader(state, window);
-    return count;
+    return run;
+}
+
+// A run of MCUs of several blocks.
+McuRun decode_mcu_run(DecoderState& state, uint32_t count, int16_t** due)
+{
+    BlockKind kinds[std::extent_v<decltype(DecoderState::scan_components)>];
+    for (uint8_t i = 0; i < state.scan_component_count; ++i)
+        kinds[i] = block_kind(state, state.scan_components[i].component);
+    McuRun run = {0, 0};
+    BitWindow window = open_window(state);
+    while (run.mcus < count) {
+        size_t listed = 0;
+        for (uint8_t i = 0; i < state.scan_component_count; ++i) {
+            uint8_t c = state.scan_components[i].component;
+            for (uint8_t b = 0; b < state.components[c].blocks; ++b) {
+                int16_t* block = state.block_pos;
+                if (decode_block_in(state, window, kinds[i], c, i))
+                    due[run.due + listed++] = block;
+            }
+        }
+        if (state.error_flag) [[unlikely]]
+            break;
+        run.due += listed;
+        ++run.mcus;
+    }
+    move_reader(state, window);
+    return run;
+}
+
+}  // namespace
+
+McuRun decode_mcu_run_coefficients_fast(DecoderState& state, uint32_t count, int16_t** due)
+{
+    const uint8_t first = state.scan_components[0].component;
+    if (state.scan_component_count > 1 || state.components[first].blocks > 1)
+        return decode_mcu_run(state, count, due);
+    switch (block_kind(state, first)) {
+    case BlockKind::FULL:
+        return decode_block_run<BlockKind::FULL>(state, count, due);
+    case BlockKind::HALF:
+        return decode_block_run<BlockKind::HALF>(state, count, due);
+    case BlockKind::COEFFICIENTS:
+        break;
+    }
+    return decode_block_run<BlockKind::COEFFICIENTS>(state, count, due);
 }

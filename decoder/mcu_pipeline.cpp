@@ -93,15 +93,33 @@ unsigned decode_threads(const DecoderState& state)
     return std::min(threads, MAX_DECODE_THREADS);
 }
 
-// decode_mcu into the batch's next MCU. block_pos ends where decode_mcu
-// leaves it in the MCU buffer.
-void decode_mcu_into(DecoderState& state, const BatchFormat& format, McuBatch& batch)
+// decode_mcu into the batch's next MCUs, at most `count` of them, stopping
+// after one that failed; the MCUs decoded without failure are counted in.
+// block_pos ends where decode_mcu leaves it in the MCU buffer.
+void decode_mcus_into(DecoderState& state, const BatchFormat& format, McuBatch& batch,
+                      uint32_t count)
 {
     int16_t* const first = batch.mcus + size_t{batch.mcu_count} * format.mcu_values;
     state.block_pos = first;
-    batch.transform_count += static_cast<uint32_t>(
-        decode_mcu_coefficients(state, batch.transforms + batch.transform_count));
-    state.block_pos = state.output.mcu_buffer + (state.block_pos - first);
+    McuRun run =
+        decode_mcu_run_coefficients(state, count, batch.transforms + batch.transform_count);
+    batch.transform_count += static_cast<uint32_t>(run.due);
+    batch.mcu_count += run.mcus;
+    uint32_t decoded = run.mcus + (state.error_flag ? 1 : 0);
+    if (decoded > 0) {
+        int16_t* const last = first + size_t{decoded - 1} * format.mcu_values;
+        state.block_pos = state.output.mcu_buffer + (state.block_pos - last);
+    }
+}
+
+// The MCUs that the batch takes before it is full or ends its MCU row.
+uint32_t mcus_before_hand_on(const OutputState& output, const McuPipeline& pipeline,
+                             const McuBatch& batch)
+{
+    const int64_t width = pipeline.extent.width;
+    const int64_t row_left = (int64_t{output.grid_width} - output.out_x + width - 1) / width;
+    const int64_t room = std::min<int64_t>(pipeline.capacity, std::max<int64_t>(row_left, 1));
+    return static_cast<uint32_t>(room - batch.mcu_count);
 }
 
 // Whether the batch's last MCU is the last of its MCU row: the cursor stands
@@ -216,17 +234,17 @@ bool pipelined_scan(const DecoderState& state)
 bool decode_pipelined_run(DecoderState& state, uint32_t count)
 {
     McuPipeline& pipeline = *state.pipeline;
-    for (uint32_t n = 0; n < count; ++n) {
+    while (count > 0) {
         McuBatch& batch = pipeline.batches[pipeline.filling];
-        const uint32_t transform_count = batch.transform_count;
-        decode_mcu_into(state, pipeline.format, batch);
+        const uint32_t room = mcus_before_hand_on(state.output, pipeline, batch);
+        const uint32_t mcus = batch.mcu_count;
+        decode_mcus_into(state, pipeline.format, batch, std::min(count, room));
         if (state.error_flag) {
-            // The plain loop stores every MCU before this one, not this one.
-            batch.transform_count = transform_count;
+            // The plain loop stores every MCU before the failed one, not that one.
             hand_on(state, pipeline);
             return false;
         }
-        ++batch.mcu_count;
+        count -= batch.mcu_count - mcus;
         if (batch.mcu_count == pipeline.capacity || batch_ends_row(state.output, pipeline, batch)) {
             hand_on(state, pipeline);
             if (state.output.image_done)

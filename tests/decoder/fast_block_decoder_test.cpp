@@ -1,6 +1,6 @@
 // The fast block decoder against the bit-serial reference. Two states, set
-// up alike, decode the same stream block by block, and again an MCU at a
-// time; after every step the blocks, the transforms due, the predictors, the
+// up alike, decode the same stream block by block, again an MCU at a time,
+// and again in runs of MCUs; after every step the blocks, the transforms due, the predictors, the
 // reader's state, the input buffer (stuffed bytes are rewritten in it) and
 // the error report must be the same. The streams are encoded pictures,
 // damaged ones and random bytes, read from any position of the 1000-byte
@@ -192,7 +192,8 @@ public:
     ~Side() { std::fclose(s->input_file); }
 
     std::unique_ptr<DecoderState> s = std::make_unique<DecoderState>();
-    std::array<int16_t, 6 * 64> blocks{};  // one MCU
+    static constexpr int RUN_MCUS = 40;  // the longest run compare_decodes asks for
+    std::array<int16_t, RUN_MCUS * 6 * 64> blocks{};
 };
 
 // Everything of the two states that a block decode may change.
@@ -220,11 +221,15 @@ public:
     return ::testing::AssertionSuccess();
 }
 
+// How compare_decodes steps through the stream.
+enum class Step { BLOCK, MCU, RUN };
+
 // Decodes MCUs on both sides until the stream is used up or has failed,
 // looking for a restart marker between some of them as the scan loop does;
-// block by block, or a whole MCU at a time, compared after each step.
+// block by block, a whole MCU at a time, or in runs of MCUs of random
+// lengths, compared after each step.
 void compare_decodes(const Picture& picture, const Mode& mode, const Bytes& data, int lead,
-                     const std::string& what, bool by_mcu)
+                     const std::string& what, Step step)
 {
     Bytes file_bytes(static_cast<size_t>(lead), 0x00);
     file_bytes.insert(file_bytes.end(), data.begin(), data.end());
@@ -235,34 +240,43 @@ void compare_decodes(const Picture& picture, const Mode& mode, const Bytes& data
     // Encoded blocks take 10 to 20 bytes; a few MCUs more meet the end of
     // the file, where every bit costs an end-of-file report.
     int mcus = static_cast<int>(data.size()) / (picture.colour ? 60 : 10) + 3;
-    int mcus_after_error = 0;
-    for (int m = 0; m < mcus; ++m) {
+    int steps_after_error = 0;
+    for (int m = 0; m < mcus;) {
         reference.s->block_pos = reference.blocks.data();
         fast.s->block_pos = fast.blocks.data();
-        if (by_mcu) {
-            int16_t* reference_due[6];
-            int16_t* fast_due[6];
-            size_t due = decode_mcu_coefficients_reference(*reference.s, reference_due);
-            ASSERT_EQ(decode_mcu_coefficients_fast(*fast.s, fast_due), due) << what;
-            for (size_t d = 0; d < due; ++d)
+        if (step != Step::BLOCK) {
+            uint32_t count =
+                step == Step::MCU ? 1 : static_cast<uint32_t>(uniform(random, 1, Side::RUN_MCUS));
+            int16_t* reference_due[Side::RUN_MCUS * 6];
+            int16_t* fast_due[Side::RUN_MCUS * 6];
+            McuRun expected =
+                decode_mcu_run_coefficients_reference(*reference.s, count, reference_due);
+            McuRun run = decode_mcu_run_coefficients_fast(*fast.s, count, fast_due);
+            ASSERT_EQ(run.mcus, expected.mcus) << what;
+            ASSERT_EQ(run.due, expected.due) << what;
+            for (size_t d = 0; d < expected.due; ++d)
                 ASSERT_EQ(fast_due[d] - fast.blocks.data(),
                           reference_due[d] - reference.blocks.data());
             ASSERT_TRUE(same_state(reference, fast))
-                << what << ", mode " << mode.name << ", MCU " << m;
-        }
-        for (uint8_t i = 0; i < reference.s->scan_component_count && !by_mcu; ++i) {
-            uint8_t c = reference.s->scan_components[i].component;
-            for (int b = 0; b < reference.s->components[c].blocks; ++b) {
-                bool reference_due = decode_block_coefficients_reference(*reference.s, c, i);
-                bool fast_due = decode_block_coefficients_fast(*fast.s, c, i);
-                ASSERT_EQ(reference_due, fast_due) << what << ", mode " << mode.name;
-                ASSERT_TRUE(same_state(reference, fast))
-                    << what << ", mode " << mode.name << ", MCU " << m << ", component " << int{c};
+                << what << ", mode " << mode.name << ", MCU " << m << ", run of " << count;
+            m += static_cast<int>(count);
+        } else {
+            for (uint8_t i = 0; i < reference.s->scan_component_count; ++i) {
+                uint8_t c = reference.s->scan_components[i].component;
+                for (int b = 0; b < reference.s->components[c].blocks; ++b) {
+                    bool reference_due = decode_block_coefficients_reference(*reference.s, c, i);
+                    bool fast_due = decode_block_coefficients_fast(*fast.s, c, i);
+                    ASSERT_EQ(reference_due, fast_due) << what << ", mode " << mode.name;
+                    ASSERT_TRUE(same_state(reference, fast))
+                        << what << ", mode " << mode.name << ", MCU " << m << ", component "
+                        << int{c};
+                }
             }
+            ++m;
         }
-        // The scan loop stops after an MCU that failed; one more MCU shows
+        // The scan loop stops after an MCU that failed; one more step shows
         // that both readers go on alike past the failure.
-        if (reference.s->error_flag && ++mcus_after_error > 1)
+        if (reference.s->error_flag && ++steps_after_error > 1)
             return;
         if (chance(random, 10)) {
             ASSERT_EQ(next_marker(*reference.s), next_marker(*fast.s)) << what;
@@ -275,8 +289,8 @@ void compare_decodes(const Picture& picture, const Mode& mode, const Bytes& data
 void compare_decodes(const Picture& picture, const Mode& mode, const Bytes& data, int lead,
                      const std::string& what)
 {
-    for (bool by_mcu : {false, true})
-        compare_decodes(picture, mode, data, lead, what, by_mcu);
+    for (Step step : {Step::BLOCK, Step::MCU, Step::RUN})
+        compare_decodes(picture, mode, data, lead, what, step);
 }
 
 void fill_quant(Random& random, Picture& picture)

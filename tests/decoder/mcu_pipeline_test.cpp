@@ -327,4 +327,17 @@ TEST(McuPipeline, StopRequestsEndTheDecodeAsInThePlainLoop)
     }
 }
 
+// A gray row of 1026 MCUs takes two batches, the second of two MCUs: its
+// MCUs are decoded up to the row's end and no further, before the progress
+// call that may stop the decode.
+TEST(McuPipeline, RowsWiderThanABatchAsInThePlainLoop)
+{
+    JpegBuilder jpeg = gray_header(1026 * 8, 16);
+    jpeg.sos({{1, 0, 0}}).raw(zero_blocks(2 * 1026)).eoi();
+    for (size_t call : {size_t{0}, SIZE_MAX})
+        for (const Mode& mode : MODES)
+            expect_same_outcome(QUICK, jpeg.bytes(), mode,
+                                "8208x16, stop at call " + std::to_string(call), call);
+}
+
 }  // namespace
