@@ -28,6 +28,18 @@ bool ends_without_case(std::string_view name, std::string_view suffix)
                       [](char a, char b) { return lower(a) == b; });
 }
 
+// The run of digits that starts at s[at], without its leading zeros; `at`
+// moves past the run.
+std::string_view significant_digits(std::string_view s, size_t& at)
+{
+    while (at < s.size() && s[at] == '0')
+        ++at;
+    size_t start = at;
+    while (at < s.size() && is_digit(s[at]))
+        ++at;
+    return s.substr(start, at - start);
+}
+
 // -1, 0 or 1 as a sorts before, with or after b in natural order.
 int natural_compare(std::string_view a, std::string_view b)
 {
@@ -36,26 +48,13 @@ int natural_compare(std::string_view a, std::string_view b)
     while (i < a.size() && j < b.size()) {
         if (is_digit(a[i]) && is_digit(b[j])) {
             // Leading zeros do not count; then the longer run is the larger.
-            size_t start_a = i;
-            size_t start_b = j;
-            while (start_a < a.size() && a[start_a] == '0')
-                ++start_a;
-            while (start_b < b.size() && b[start_b] == '0')
-                ++start_b;
-            size_t end_a = start_a;
-            size_t end_b = start_b;
-            while (end_a < a.size() && is_digit(a[end_a]))
-                ++end_a;
-            while (end_b < b.size() && is_digit(b[end_b]))
-                ++end_b;
-            if (end_a - start_a != end_b - start_b)
-                return end_a - start_a < end_b - start_b ? -1 : 1;
-            int digits =
-                a.substr(start_a, end_a - start_a).compare(b.substr(start_b, end_b - start_b));
+            std::string_view digits_a = significant_digits(a, i);
+            std::string_view digits_b = significant_digits(b, j);
+            if (digits_a.size() != digits_b.size())
+                return digits_a.size() < digits_b.size() ? -1 : 1;
+            int digits = digits_a.compare(digits_b);
             if (digits != 0)
                 return digits < 0 ? -1 : 1;
-            i = end_a;
-            j = end_b;
             continue;
         }
         char ca = lower(a[i]);
