@@ -163,22 +163,51 @@ namespace {
     return value;
 }
 
+// What the blocks of one scan component take, looked up once for a run.
+struct BlockPlan {
+    const HuffmanTable* dc_table;
+    const HuffmanTable* ac_table;
+    const uint16_t* q;
+    int16_t* predictor;
+    uint8_t blocks;  // in one MCU
+    BlockKind kind;
+};
+
+// The block kind of a component at the output size.
+BlockKind block_kind(const DecoderState& state, uint8_t component)
+{
+    if (!state.components[component].decode)
+        return BlockKind::COEFFICIENTS;
+    return state.size_mode == SIZE_HALF ? BlockKind::HALF : BlockKind::FULL;
+}
+
+BlockPlan block_plan(DecoderState& state, uint8_t component, uint8_t scan_index)
+{
+    const ScanComponent& scan = state.scan_components[scan_index];
+    const ComponentInfo& info = state.components[component];
+    return {&state.huffman_tables[scan.dc_table],
+            &state.huffman_tables[AC_TABLE_BASE + scan.ac_table],
+            state.quant_tables[info.quant_table].values,
+            &state.dc_predictors[component],
+            info.blocks,
+            block_kind(state, component)};
+}
+
 // One block at block_pos through the window, which the reader's state does
 // not follow: the caller moves the reader at the end.
 template <BlockKind KIND>
 [[gnu::always_inline]] inline bool decode_block_in(DecoderState& state, BitWindow& window,
-                                                   uint8_t component, uint8_t scan_index)
+                                                   const BlockPlan& plan)
 {
     int16_t* block = state.block_pos;
     state.block_pos += BLOCK_VALUES;
-    const ScanComponent& scan = state.scan_components[scan_index];
-    const uint16_t* q = state.quant_tables[state.components[component].quant_table].values;
+    const uint16_t* q = plan.q;
     clear_block(block);
     refill(state, window);
 
     // DC: a size of 0 takes only its code; other sizes below 16 are whole
     // where an AC coefficient of that size would be.
-    const HuffmanTable& dc_table = state.huffman_tables[scan.dc_table];
+    const HuffmanTable& dc_table = *plan.dc_table;
     uint32_t entry = dc_table.lookup[peek(window, HUFFMAN_LOOKUP_BITS)];
     uint8_t size = lookup_symbol(entry);
     uint32_t whole =
@@ -192,10 +221,10 @@ template <BlockKind KIND>
         uint16_t dc_bits = receive_value(state, window, size);
         diff = size != 0 ? extend(dc_bits, size) : static_cast<int16_t>(dc_bits);
     }
-    int16_t dc = static_cast<int16_t>(state.dc_predictors[component] + diff);
-    state.dc_predictors[component] = dc;
+    int16_t dc = static_cast<int16_t>(*plan.predictor + diff);
+    *plan.predictor = dc;
 
-    const HuffmanTable& ac_table = state.huffman_tables[AC_TABLE_BASE + scan.ac_table];
+    const HuffmanTable& ac_table = *plan.ac_table;
     const uint32_t* ac_lookup = ac_table.lookup;
     for (unsigned k = 1;;) {
         if (window.count < 32)
@@ -261,27 +290,18 @@ template <BlockKind KIND>
     return false;
 }
 
-// The block kind of a component at the output size.
-BlockKind block_kind(const DecoderState& state, uint8_t component)
-{
-    if (!state.components[component].decode)
-        return BlockKind::COEFFICIENTS;
-    return state.size_mode == SIZE_HALF ? BlockKind::HALF : BlockKind::FULL;
-}
-
 [[gnu::always_inline]] inline bool decode_block_in(DecoderState& state, BitWindow& window,
-                                                   BlockKind kind, uint8_t component,
-                                                   uint8_t scan_index)
+                                                   const BlockPlan& plan)
 {
-    switch (kind) {
+    switch (plan.kind) {
     case BlockKind::FULL:
-        return decode_block_in<BlockKind::FULL>(state, window, component, scan_index);
+        return decode_block_in<BlockKind::FULL>(state, window, plan);
     case BlockKind::HALF:
-        return decode_block_in<BlockKind::HALF>(state, window, component, scan_index);
+        return decode_block_in<BlockKind::HALF>(state, window, plan);
     case BlockKind::COEFFICIENTS:
         break;
     }
-    return decode_block_in<BlockKind::COEFFICIENTS>(state, window, component, scan_index);
+    return decode_block_in<BlockKind::COEFFICIENTS>(state, window, plan);
 }
 
 }  // namespace
@@ -289,7 +309,7 @@ BlockKind block_kind(const DecoderState& state, uint8_t component)
 bool decode_block_coefficients_fast(DecoderState& state, uint8_t component, uint8_t scan_index)
 {
     BitWindow window = open_window(state);
-    bool due = decode_block_in(state, window, block_kind(state, component), component, scan_index);
+    bool due = decode_block_in(state, window, block_plan(state, component, scan_index));
     move_reader(state, window);
     return due;
 }
@@ -301,12 +321,12 @@ namespace {
 template <BlockKind KIND>
 McuRun decode_block_run(DecoderState& state, uint32_t count, int16_t** due)
 {
-    const uint8_t c = state.scan_components[0].component;
+    const BlockPlan plan = block_plan(state, state.scan_components[0].component, 0);
     McuRun run = {0, 0};
     BitWindow window = open_window(state);
     while (run.mcus < count) {
         int16_t* block = state.block_pos;
-        bool transform = decode_block_in<KIND>(state, window, c, 0);
+        bool transform = decode_block_in<KIND>(state, window, plan);
         if (state.error_flag) [[unlikely]]
             break;
         due[run.due] = block;
@@ -320,18 +340,18 @@ McuRun decode_block_run(DecoderState& state, uint32_t count, int16_t** due)
 // A run of MCUs of several blocks.
 McuRun decode_mcu_run(DecoderState& state, uint32_t count, int16_t** due)
 {
-    BlockKind kinds[std::extent_v<decltype(DecoderState::scan_components)>];
-    for (uint8_t i = 0; i < state.scan_component_count; ++i)
-        kinds[i] = block_kind(state, state.scan_components[i].component);
+    BlockPlan plans[std::extent_v<decltype(DecoderState::scan_components)>];
+    const uint8_t components = state.scan_component_count;
+    for (uint8_t i = 0; i < components; ++i)
+        plans[i] = block_plan(state, state.scan_components[i].component, i);
     McuRun run = {0, 0};
     BitWindow window = open_window(state);
     while (run.mcus < count) {
         size_t listed = 0;
-        for (uint8_t i = 0; i < state.scan_component_count; ++i) {
-            uint8_t c = state.scan_components[i].component;
-            for (uint8_t b = 0; b < state.components[c].blocks; ++b) {
+        for (uint8_t i = 0; i < components; ++i) {
+            for (uint8_t b = 0; b < plans[i].blocks; ++b) {
                 int16_t* block = state.block_pos;
-                if (decode_block_in(state, window, kinds[i], c, i))
+                if (decode_block_in(state, window, plans[i]))
                     due[run.due + listed++] = block;
             }
         }
