@@ -1,18 +1,21 @@
 #include "output/output_path.h"
 
+#include "cpu/path_kernels.h"
 #include "output/output_kernels.h"
 
 namespace {
 
-// The selected path and its kernels, null for the reference.
-struct Selection {
-    CodePath path;
-    const OutputKernels* kernels;
-};
+// The kernels of each path, where the build holds them.
+#if ORVANE_X86_KERNELS
+constexpr KernelsByPath<OutputKernels> kernels_by_path = {&sse2_output_kernels,
+                                                          &avx2_output_kernels};
+#else
+constexpr KernelsByPath<OutputKernels> kernels_by_path = {nullptr, nullptr};
+#endif
 
-Selection& selection()
+PathSelection<OutputKernels>& selection()
 {
-    static Selection selected = {default_code_path(), output_kernels(default_code_path())};
+    static PathSelection<OutputKernels> selected(kernels_by_path);
     return selected;
 }
 
@@ -20,39 +23,20 @@ Selection& selection()
 
 const OutputKernels* output_kernels(CodePath path)
 {
-    if (!code_path_available(path))
-        return nullptr;
-    switch (path) {
-    case CodePath::reference:
-        return nullptr;
-#if ORVANE_X86_KERNELS
-    case CodePath::sse2:
-        return &sse2_output_kernels;
-    case CodePath::avx2:
-        return &avx2_output_kernels;
-#else
-    case CodePath::sse2:
-    case CodePath::avx2:
-        return nullptr;
-#endif
-    }
-    return nullptr;
+    return path_kernels(path, kernels_by_path);
 }
 
 const OutputKernels* selected_output_kernels()
 {
-    return selection().kernels;
+    return selection().kernels();
 }
 
 CodePath output_path()
 {
-    return selection().path;
+    return selection().path();
 }
 
 bool select_output_path(CodePath path)
 {
-    if (!code_path_available(path))
-        return false;
-    selection() = {path, output_kernels(path)};
-    return true;
+    return selection().select(path);
 }

@@ -1,5 +1,6 @@
 #include "transform/idct_batch.h"
 
+#include "cpu/path_kernels.h"
 #include "transform/idct.h"
 #include "transform/idct_kernels.h"
 
@@ -7,15 +8,16 @@ namespace {
 
 constexpr size_t block_values = 64;
 
-// The selected path and its kernels, null for the reference.
-struct Selection {
-    CodePath path;
-    const TransformKernels* kernels;
-};
+// The kernels of each path, where the build holds them.
+#if ORVANE_X86_KERNELS
+constexpr KernelsByPath<TransformKernels> kernels_by_path = {&sse2_kernels, &avx2_kernels};
+#else
+constexpr KernelsByPath<TransformKernels> kernels_by_path = {nullptr, nullptr};
+#endif
 
-Selection& selection()
+PathSelection<TransformKernels>& selection()
 {
-    static Selection selected = {default_code_path(), transform_kernels(default_code_path())};
+    static PathSelection<TransformKernels> selected(kernels_by_path);
     return selected;
 }
 
@@ -36,7 +38,7 @@ constexpr Transform reduced_transform = {idct_4x4_reduced, &TransformKernels::id
 // with idle lanes when that is cheaper than the reference on each block.
 void run_listed(int16_t* const* blocks, size_t count, const Transform& transform)
 {
-    const TransformKernels* kernels = selection().kernels;
+    const TransformKernels* kernels = selection().kernels();
     if (kernels != nullptr) {
         for (; count >= kernels->lanes; count -= kernels->lanes) {
             (kernels->*transform.kernel)(blocks, kernels->lanes);
@@ -68,23 +70,7 @@ void run_consecutive(int16_t* blocks, size_t count, const Transform& transform)
 
 const TransformKernels* transform_kernels(CodePath path)
 {
-    if (!code_path_available(path))
-        return nullptr;
-    switch (path) {
-    case CodePath::reference:
-        return nullptr;
-#if ORVANE_X86_KERNELS
-    case CodePath::sse2:
-        return &sse2_kernels;
-    case CodePath::avx2:
-        return &avx2_kernels;
-#else
-    case CodePath::sse2:
-    case CodePath::avx2:
-        return nullptr;
-#endif
-    }
-    return nullptr;
+    return path_kernels(path, kernels_by_path);
 }
 
 void idct_8x8_batch(int16_t* blocks, size_t count)
@@ -109,13 +95,10 @@ void idct_4x4_reduced_listed(int16_t* const* blocks, size_t count)
 
 CodePath transform_path()
 {
-    return selection().path;
+    return selection().path();
 }
 
 bool select_transform_path(CodePath path)
 {
-    if (!code_path_available(path))
-        return false;
-    selection() = {path, transform_kernels(path)};
-    return true;
+    return selection().select(path);
 }
