@@ -56,12 +56,15 @@ void decode(Outcome& outcome, DecoderState& state, std::string_view input)
     outcome.stop = std::to_string(state.input_pos - state.input_buffer) + " " +
                    std::to_string(state.input_end - state.input_buffer) + " " +
                    std::to_string(state.input_eof) + " " + std::to_string(state.bit_mask);
-    for (int16_t predictor : state.dc_predictors)
-        outcome.stop += " " + std::to_string(predictor);
+    for (int16_t predictor : state.dc_predictors) {
+        outcome.stop += ' ';
+        outcome.stop += std::to_string(predictor);
+    }
     for (uint8_t i = 0; i < state.scan_component_count && i < 4; ++i) {
         const ScanComponent& scan = state.scan_components[i];
-        outcome.stop += " " + std::to_string(scan.component) + "/" + std::to_string(scan.dc_table) +
-                        "/" + std::to_string(scan.ac_table);
+        outcome.stop += ' ';
+        outcome.stop += std::to_string(scan.component) + "/" + std::to_string(scan.dc_table) + "/" +
+                        std::to_string(scan.ac_table);
     }
 }
 

@@ -58,8 +58,8 @@ Bytes huffman_payload(uint8_t table_byte, const HuffmanCodes& codes)
 // A DQT payload of one table of 8-bit entries, all `value`.
 Bytes quant_payload(uint8_t table_byte, uint8_t value)
 {
-    Bytes payload{table_byte};
-    payload.insert(payload.end(), 64, value);
+    Bytes payload(65, value);
+    payload[0] = table_byte;
     return payload;
 }
 
