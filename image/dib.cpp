@@ -90,3 +90,12 @@ void unlock_dib(GlobalHandle handle)
 {
     global_unlock(handle);
 }
+
+void bmp_file_header(uint32_t dib_size, uint32_t bits_offset, uint8_t* header)
+{
+    header[0] = 'B';
+    header[1] = 'M';
+    put_u32(header + 2, BMP_FILE_HEADER_SIZE + dib_size);
+    put_u32(header + 6, 0);
+    put_u32(header + 10, BMP_FILE_HEADER_SIZE + bits_offset);
+}

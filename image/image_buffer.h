@@ -1,7 +1,7 @@
 // The image layer: the packed DIB (40-byte header, 256-entry colour table,
-// bottom-up rows of 8-bit indices), its header fields (image/dib_header.h)
-// and the two colour tables (image/colour_tables.h), over the memory
-// services' global blocks.
+// bottom-up rows of 8-bit indices), its header fields (image/dib_header.h),
+// the two colour tables (image/colour_tables.h) and the file header that makes
+// a DIB a BMP file, over the memory services' global blocks.
 #pragma once
 
 #include <cstdint>
@@ -27,3 +27,10 @@ uint32_t dib_colour_table_size(const uint8_t* header);
 uint8_t* dib_pixel_pointer(uint8_t* header, int32_t x, int32_t y);
 uint8_t* lock_dib_pixels(GlobalHandle handle, int32_t x, int32_t y);
 void unlock_dib(GlobalHandle handle);
+
+// A BMP file is a packed DIB behind this 14-byte file header: "BM", the file
+// size, two reserved words and the offset of the bits from the file's start.
+constexpr uint32_t BMP_FILE_HEADER_SIZE = 14;
+// The file header for a packed DIB of `dib_size` bytes whose bits lie
+// `bits_offset` bytes into it; the whole file must stay below 4 GB.
+void bmp_file_header(uint32_t dib_size, uint32_t bits_offset, uint8_t* header);

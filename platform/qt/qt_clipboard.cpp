@@ -8,18 +8,12 @@
 #include <cstring>
 
 #include "image/dib_header.h"
+#include "image/image_buffer.h"
 #include "platform/qt/qt_window.h"
 
 namespace {
 
 constexpr uint32_t COLOUR_TABLE_BYTES = 256 * 4;
-constexpr uint32_t FILE_HEADER_SIZE = 14;
-
-void put_u32(QByteArray& bytes, int offset, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + i] = static_cast<char>(value >> (8 * i));
-}
 
 // The DIB as a BMP file: a file header before the packed DIB as it is;
 // empty for a DIB beyond the 4 GB a BMP file can tell.
@@ -27,15 +21,12 @@ QByteArray bmp_file(const uint8_t* header)
 {
     uint32_t bits_offset = dib_header_size(header) + COLOUR_TABLE_BYTES;
     int64_t whole = bits_offset + dib_stride(header) * dib_height(header);
-    if (whole > int64_t{UINT32_MAX} - FILE_HEADER_SIZE)
+    if (whole > int64_t{UINT32_MAX} - BMP_FILE_HEADER_SIZE)
         return {};
     auto dib_size = static_cast<uint32_t>(whole);
-    QByteArray file(static_cast<qsizetype>(FILE_HEADER_SIZE + dib_size), '\0');
-    file[0] = 'B';
-    file[1] = 'M';
-    put_u32(file, 2, FILE_HEADER_SIZE + dib_size);
-    put_u32(file, 10, FILE_HEADER_SIZE + bits_offset);
-    std::memcpy(file.data() + FILE_HEADER_SIZE, header, dib_size);
+    QByteArray file(static_cast<qsizetype>(BMP_FILE_HEADER_SIZE + dib_size), '\0');
+    bmp_file_header(dib_size, bits_offset, reinterpret_cast<uint8_t*>(file.data()));
+    std::memcpy(file.data() + BMP_FILE_HEADER_SIZE, header, dib_size);
     return file;
 }
 
