@@ -43,11 +43,11 @@ constexpr SizeChoice SIZE_CHOICES[] = {
     {"half", SIZE_HALF},
 };
 
-bool parse_size(const char* value, SizeMode& mode, std::string& problem)
+bool parse_size(const char* value, ConvertOptions& options, std::string& problem)
 {
     for (const SizeChoice& choice : SIZE_CHOICES) {
         if (std::strcmp(value, choice.name) == 0) {
-            mode = choice.mode;
+            options.size_mode = choice.mode;
             return true;
         }
     }
@@ -55,7 +55,7 @@ bool parse_size(const char* value, SizeMode& mode, std::string& problem)
     return false;
 }
 
-bool parse_threads(const char* value, uint8_t& threads, std::string& problem)
+bool parse_threads(const char* value, ConvertOptions& options, std::string& problem)
 {
     char* end = nullptr;
     long count = std::strtol(value, &end, 10);
@@ -63,8 +63,40 @@ bool parse_threads(const char* value, uint8_t& threads, std::string& problem)
         problem = std::string("bad thread count '") + value + "' (1 to 16)";
         return false;
     }
-    threads = static_cast<uint8_t>(count);
+    options.threads = static_cast<uint8_t>(count);
     return true;
+}
+
+// Options that take a value, as --name=VALUE or as --name VALUE.
+struct ValueOption {
+    const char* name;
+    const char* values;  // what the value may be, for the message when it is missing
+    bool (*parse)(const char* value, ConvertOptions& options, std::string& problem);
+};
+
+constexpr ValueOption VALUE_OPTIONS[] = {
+    {"--size", "auto, full or half", parse_size},
+    {"--threads", "1 to 16", parse_threads},
+};
+
+// The option of VALUE_OPTIONS that `arg` gives, with its value when the
+// argument holds it; nullptr for any other argument.
+const ValueOption* value_option(const char* arg, const char*& value)
+{
+    for (const ValueOption& option : VALUE_OPTIONS) {
+        size_t length = std::strlen(option.name);
+        if (std::strncmp(arg, option.name, length) != 0)
+            continue;
+        if (arg[length] == '\0') {
+            value = nullptr;
+            return &option;
+        }
+        if (arg[length] == '=') {
+            value = arg + length + 1;
+            return &option;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -75,6 +107,7 @@ ConvertRequest parse_convert_options(int argc, char** argv, ConvertOptions& opti
     const char* operands[2] = {};
     int operand_count = 0;
     bool options_ended = false;
+    const char* value = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         bool is_option = !options_ended && arg[0] == '-' && arg[1] != '\0';
@@ -92,25 +125,12 @@ ConvertRequest parse_convert_options(int argc, char** argv, ConvertOptions& opti
             return REQUEST_VERSION;
         } else if (std::strcmp(arg, "--gray") == 0) {
             options.gray_only = true;
-        } else if (std::strncmp(arg, "--size=", 7) == 0) {
-            if (!parse_size(arg + 7, options.size_mode, problem))
-                return REQUEST_USAGE_ERROR;
-        } else if (std::strcmp(arg, "--size") == 0) {
-            if (i + 1 == argc) {
-                problem = "--size needs a value (auto, full or half)";
+        } else if (const ValueOption* option = value_option(arg, value)) {
+            if (value == nullptr && i + 1 == argc) {
+                problem = std::string(option->name) + " needs a value (" + option->values + ")";
                 return REQUEST_USAGE_ERROR;
             }
-            if (!parse_size(argv[++i], options.size_mode, problem))
-                return REQUEST_USAGE_ERROR;
-        } else if (std::strncmp(arg, "--threads=", 10) == 0) {
-            if (!parse_threads(arg + 10, options.threads, problem))
-                return REQUEST_USAGE_ERROR;
-        } else if (std::strcmp(arg, "--threads") == 0) {
-            if (i + 1 == argc) {
-                problem = "--threads needs a value (1 to 16)";
-                return REQUEST_USAGE_ERROR;
-            }
-            if (!parse_threads(argv[++i], options.threads, problem))
+            if (!option->parse(value != nullptr ? value : argv[++i], options, problem))
                 return REQUEST_USAGE_ERROR;
         } else {
             problem = std::string("unknown option '") + arg + "'";
