@@ -18,6 +18,16 @@ void make_pipe(int fds[2])
         throw std::runtime_error("pipe");
 }
 
+// A pseudo-terminal: `ours` is the side the test reads or writes, `child` the
+// one the program gets as a standard stream; neither is inherited further.
+void make_terminal(int& ours, int& child)
+{
+    if (openpty(&ours, &child, nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty");
+    fcntl(ours, F_SETFD, FD_CLOEXEC);
+    fcntl(child, F_SETFD, FD_CLOEXEC);
+}
+
 // Feeds the input pipe and reads both output pipes to their ends without
 // letting any of them fill up.
 void exchange(int in_fd, const std::string* input, int out_fd, int err_fd, ProgramResult& result)
@@ -74,17 +84,10 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     int child_out = -1;
     int input_terminal = -1;
     int child_in = -1;
-    if (options.input_terminal) {
-        if (openpty(&input_terminal, &child_in, nullptr, nullptr, nullptr) != 0)
-            throw std::runtime_error("openpty");
-        fcntl(input_terminal, F_SETFD, FD_CLOEXEC);
-        fcntl(child_in, F_SETFD, FD_CLOEXEC);
-    }
+    if (options.input_terminal)
+        make_terminal(input_terminal, child_in);
     if (options.output == OUTPUT_TERMINAL) {
-        if (openpty(&terminal, &child_out, nullptr, nullptr, nullptr) != 0)
-            throw std::runtime_error("openpty");
-        fcntl(terminal, F_SETFD, FD_CLOEXEC);
-        fcntl(child_out, F_SETFD, FD_CLOEXEC);
+        make_terminal(terminal, child_out);
         out_pipe[0] = -1;
     } else {
         make_pipe(out_pipe);
