@@ -47,7 +47,7 @@ const Routine ROUTINES[] = {
     {"gray", store_mcu_gray, 8, 8, 1, false}, {"gray_half", store_mcu_gray_half, 4, 4, 1, false},
     {"444", store_mcu_444, 8, 8, 1, true},    {"444_half", store_mcu_444_half, 4, 4, 1, true},
     {"422", store_mcu_422, 16, 8, 2, true},   {"422_half", store_mcu_422_half, 8, 4, 2, true},
-    {"411", store_mcu_411, 16, 16, 4, true},  {"411_half", store_mcu_411_half, 8, 8, 4, true},
+    {"420", store_mcu_420, 16, 16, 4, true},  {"420_half", store_mcu_420_half, 8, 8, 4, true},
 };
 
 void store_picture(benchmark::State& state, CodePath path, Routine routine, bool gray_output)

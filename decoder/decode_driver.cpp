@@ -235,10 +235,10 @@ void reset_predictors(DecoderState& state)
 
 StoreMcu store_routine(const DecoderState& state)
 {
-    static constexpr StoreMcu full_size[] = {store_mcu_gray, store_mcu_422, store_mcu_411,
+    static constexpr StoreMcu full_size[] = {store_mcu_gray, store_mcu_422, store_mcu_420,
                                              store_mcu_444};
     static constexpr StoreMcu half_size[] = {store_mcu_gray_half, store_mcu_422_half,
-                                             store_mcu_411_half, store_mcu_444_half};
+                                             store_mcu_420_half, store_mcu_444_half};
     return state.size_mode == SIZE_HALF ? half_size[state.image_type] : full_size[state.image_type];
 }
 

@@ -48,7 +48,7 @@ ImageType image_type_of(const DecoderState& state)
     if (state.component_count != 3 || !sampled(c[1], 1, 1) || !sampled(c[2], 1, 1))
         return IMAGE_UNDECIDED;
     if (sampled(c[0], 2, 2))
-        return IMAGE_411;
+        return IMAGE_420;
     if (sampled(c[0], 2, 1))
         return IMAGE_422;
     if (sampled(c[0], 1, 1))
@@ -109,7 +109,7 @@ bool parse_frame_header(DecoderState& state)
 
     state.block_cols = blocks_for(state.width);
     state.block_rows = blocks_for(state.height);
-    if (state.image_type == IMAGE_411) {
+    if (state.image_type == IMAGE_420) {
         state.block_cols = round_up_to_even(state.block_cols);
         state.block_rows = round_up_to_even(state.block_rows);
     } else if (state.image_type == IMAGE_422) {

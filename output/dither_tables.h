@@ -74,7 +74,7 @@ inline constexpr uint8_t dither_threshold_8x4[4][8] = {
     {30, 14, 26, 10, 31, 15, 27, 11},
 };
 
-// 4:4:4 and 4:1:1 at full size, and (rows 0 to 3 only) 4:1:1 at half size.
+// 4:4:4 and 4:2:0 at full size, and (rows 0 to 3 only) 4:2:0 at half size.
 inline constexpr DitherTable<8, 8> dither_8x8 = make_dither_table(dither_threshold_8x8);
 // 4:4:4 at half size.
 inline constexpr DitherTable<4, 4> dither_4x4 = make_dither_table(dither_threshold_4x4);

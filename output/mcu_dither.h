@@ -16,7 +16,7 @@ struct McuDither {
 };
 
 // Pixel (R, X) takes the cell at row R mod `rows`, column X mod TW of the
-// table: its whole height except for 4:1:1 at half size, which uses rows 0
+// table: its whole height except for 4:2:0 at half size, which uses rows 0
 // to 3 only.
 template <int W, int H, int TW, int TH>
 constexpr McuDither<W, H> mcu_dither(const DitherTable<TW, TH>& table, int rows = TH)
@@ -36,5 +36,5 @@ inline constexpr McuDither<8, 8> mcu_dither_444 = mcu_dither<8, 8>(dither_8x8);
 inline constexpr McuDither<4, 4> mcu_dither_444_half = mcu_dither<4, 4>(dither_4x4);
 inline constexpr McuDither<16, 8> mcu_dither_422 = mcu_dither<16, 8>(dither_16x8);
 inline constexpr McuDither<8, 4> mcu_dither_422_half = mcu_dither<8, 4>(dither_8x4);
-inline constexpr McuDither<16, 16> mcu_dither_411 = mcu_dither<16, 16>(dither_8x8);
-inline constexpr McuDither<8, 8> mcu_dither_411_half = mcu_dither<8, 8>(dither_8x8, 4);
+inline constexpr McuDither<16, 16> mcu_dither_420 = mcu_dither<16, 16>(dither_8x8);
+inline constexpr McuDither<8, 8> mcu_dither_420_half = mcu_dither<8, 8>(dither_8x8, 4);

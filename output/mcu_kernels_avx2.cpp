@@ -91,6 +91,6 @@ const OutputKernels avx2_output_kernels = {
     colour_avx2<Walk444Half>,
     colour_avx2<Walk422>,
     colour_avx2<Walk422Half>,
-    colour_avx2<Walk411>,
-    colour_avx2<Walk411Half>,
+    colour_avx2<Walk420>,
+    colour_avx2<Walk420Half>,
 };

@@ -84,6 +84,6 @@ const OutputKernels sse2_output_kernels = {
     colour_sse2<Walk444Half>,
     colour_sse2<Walk422>,
     colour_sse2<Walk422Half>,
-    colour_sse2<Walk411>,
-    colour_sse2<Walk411Half>,
+    colour_sse2<Walk420>,
+    colour_sse2<Walk420Half>,
 };

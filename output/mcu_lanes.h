@@ -63,7 +63,7 @@ constexpr int largest_offset(const McuDither<W, H>& offsets)
 constexpr int LARGEST_OFFSET =
     std::max({largest_offset(mcu_dither_444), largest_offset(mcu_dither_444_half),
               largest_offset(mcu_dither_422), largest_offset(mcu_dither_422_half),
-              largest_offset(mcu_dither_411), largest_offset(mcu_dither_411_half)});
+              largest_offset(mcu_dither_420), largest_offset(mcu_dither_420_half)});
 // Each channel's chroma terms and offset, for samples of -256..255, fit in
 // 16 bits.
 static_assert(LANE_RANGE_OFFSET * CR_TO_RED + LARGEST_OFFSET <= INT16_MAX);
@@ -371,12 +371,12 @@ struct Walk422Half {
     }
 };
 
-// 4:1:1, 16 x 16 pixels: chunk k is MCU row R = k / 2 of the left (k even)
+// 4:2:0, 16 x 16 pixels: chunk k is MCU row R = k / 2 of the left (k even)
 // or right luma block of the upper (R < 8) or lower pair, with chroma
 // columns 0..3 or 4..7 of chroma row R / 2 each taken twice.
-struct Walk411 {
+struct Walk420 {
     static constexpr int SIZE = 8, W = 16, H = 16, LUMA_BLOCKS = 4, RUN = 8;
-    static constexpr const McuDither<W, H>& dither = mcu_dither_411;
+    static constexpr const McuDither<W, H>& dither = mcu_dither_420;
     LANE_FUNCTION static int16_t* luma_at(int16_t* mcu, int k, int)
     {
         const int row = k / 2;
@@ -390,12 +390,12 @@ struct Walk411 {
     }
 };
 
-// 4:1:1, 8 x 8 pixels: chunk k is columns 0..3 of block row k mod 4 of the
+// 4:2:0, 8 x 8 pixels: chunk k is columns 0..3 of block row k mod 4 of the
 // upper (k < 4) or lower pair, with chroma columns 0..3 of chroma row k / 2
 // each taken twice.
-struct Walk411Half {
+struct Walk420Half {
     static constexpr int SIZE = 4, W = 8, H = 8, LUMA_BLOCKS = 4, RUN = 4;
-    static constexpr const McuDither<W, H>& dither = mcu_dither_411_half;
+    static constexpr const McuDither<W, H>& dither = mcu_dither_420_half;
     LANE_FUNCTION static int16_t* luma_at(int16_t* mcu, int k, int run)
     {
         return mcu + ((k < 4 ? 0 : 2) + run) * BLOCK_VALUES + BLOCK_SIDE * (k % 4);

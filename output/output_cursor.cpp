@@ -7,8 +7,8 @@
 McuExtent mcu_extent(ImageType image_type, SizeMode size_mode)
 {
     const int32_t shift = size_mode == SIZE_HALF ? 1 : 0;
-    const int32_t width = image_type == IMAGE_422 || image_type == IMAGE_411 ? 16 : 8;
-    const int32_t height = image_type == IMAGE_411 ? 16 : 8;
+    const int32_t width = image_type == IMAGE_422 || image_type == IMAGE_420 ? 16 : 8;
+    const int32_t height = image_type == IMAGE_420 ? 16 : 8;
     return {width >> shift, height >> shift};
 }
 

@@ -27,8 +27,8 @@ struct OutputKernels {
     ColourKernel colour_444_half;
     ColourKernel colour_422;
     ColourKernel colour_422_half;
-    ColourKernel colour_411;
-    ColourKernel colour_411_half;
+    ColourKernel colour_420;
+    ColourKernel colour_420_half;
 };
 
 // Defined by mcu_kernels_sse2.cpp and mcu_kernels_avx2.cpp where they are

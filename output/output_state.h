@@ -12,7 +12,7 @@
 enum ImageType : uint8_t {
     IMAGE_GRAY = 0,
     IMAGE_422 = 1,
-    IMAGE_411 = 2,
+    IMAGE_420 = 2,
     IMAGE_444 = 3,
     IMAGE_UNDECIDED = 255,
 };

@@ -14,8 +14,8 @@ void store_mcu_gray(OutputState& output);
 void store_mcu_gray_half(OutputState& output);
 void store_mcu_422(OutputState& output);
 void store_mcu_422_half(OutputState& output);
-void store_mcu_411(OutputState& output);
-void store_mcu_411_half(OutputState& output);
+void store_mcu_420(OutputState& output);
+void store_mcu_420_half(OutputState& output);
 void store_mcu_444(OutputState& output);
 void store_mcu_444_half(OutputState& output);
 

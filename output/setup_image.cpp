@@ -35,9 +35,9 @@ bool setup_image(OutputState& output, const FrameLayout& frame, SizeMode& size_m
     output.grid_height = 8 * int32_t{frame.block_rows};
     output.out_width = frame.width;
     output.out_height = frame.height;
-    // The lowest row of the topmost band: a 4:1:1 MCU is 16 rows high.
+    // The lowest row of the topmost band: a 4:2:0 MCU is 16 rows high.
     output.out_x = 0;
-    output.out_y = int32_t{frame.height} - (frame.image_type == IMAGE_411 ? 16 : 8);
+    output.out_y = int32_t{frame.height} - (frame.image_type == IMAGE_420 ? 16 : 8);
 
     if (size_mode == SIZE_HALF) {
         output.out_width = halved(frame.width);

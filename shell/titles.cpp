@@ -8,7 +8,8 @@
 
 namespace {
 
-// Tags of the image types, indexed by ImageType.
+// Tags of the image types, indexed by ImageType. The 2x2-luma layout keeps
+// the tag "411" that its title has always shown.
 constexpr const char* TYPE_TAGS[] = {" Y ", "422", "411", "444"};
 
 const char* type_tag(uint8_t image_type)

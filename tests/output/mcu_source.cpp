@@ -55,13 +55,13 @@ const Layout COLOUR_444_HALF = {"444_half", store_mcu_444_half, store_mcu_gray_h
 const Layout COLOUR_422 = {"422", store_mcu_422, store_mcu_gray, 8, 2, 1, 2, 1, by_16x8};
 const Layout COLOUR_422_HALF = {"422_half", store_mcu_422_half, store_mcu_gray_half, 4, 2, 1, 2, 1,
                                 by_8x4};
-const Layout COLOUR_411 = {"411", store_mcu_411, store_mcu_gray, 8, 2, 2, 2, 2, by_8x8};
-const Layout COLOUR_411_HALF = {"411_half", store_mcu_411_half, store_mcu_gray_half, 4, 2, 2, 2,
+const Layout COLOUR_420 = {"420", store_mcu_420, store_mcu_gray, 8, 2, 2, 2, 2, by_8x8};
+const Layout COLOUR_420_HALF = {"420_half", store_mcu_420_half, store_mcu_gray_half, 4, 2, 2, 2,
                                 2,          by_8x8_upper_rows};
 const Layout* const COLOUR_LAYOUTS[6] = {&COLOUR_444,      &COLOUR_444_HALF, &COLOUR_422,
-                                         &COLOUR_422_HALF, &COLOUR_411,      &COLOUR_411_HALF};
+                                         &COLOUR_422_HALF, &COLOUR_420,      &COLOUR_420_HALF};
 const Layout* const ALL_LAYOUTS[8] = {&GRAY,       &GRAY_HALF,       &COLOUR_444, &COLOUR_444_HALF,
-                                      &COLOUR_422, &COLOUR_422_HALF, &COLOUR_411, &COLOUR_411_HALF};
+                                      &COLOUR_422, &COLOUR_422_HALF, &COLOUR_420, &COLOUR_420_HALF};
 
 int gray_level(int px, int py)
 {

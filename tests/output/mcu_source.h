@@ -39,8 +39,8 @@ extern const Layout COLOUR_444;
 extern const Layout COLOUR_444_HALF;
 extern const Layout COLOUR_422;
 extern const Layout COLOUR_422_HALF;
-extern const Layout COLOUR_411;
-extern const Layout COLOUR_411_HALF;
+extern const Layout COLOUR_420;
+extern const Layout COLOUR_420_HALF;
 extern const Layout* const COLOUR_LAYOUTS[6];
 extern const Layout* const ALL_LAYOUTS[8];
 

@@ -41,9 +41,9 @@ TEST(OutputCursor, WalksThePictureAndEndsAfterItsLastRow)
         {"gray 16 x 16", GRAY, {16, 16, 16, 16, 8}, 4, {0}, -8},
         {"422 20 wide", COLOUR_422, {20, 8, 32, 8, 0}, 2, {}, -8},
         {"422 half 10 wide", COLOUR_422_HALF, {10, 4, 16, 4, 0}, 2, {}, -4},
-        {"411 16 x 16", COLOUR_411, {16, 16, 16, 16, 0}, 1, {}, -16},
-        {"411 20 rows", COLOUR_411, {16, 20, 16, 32, 4}, 2, {-12}, -28},
-        {"411 half 10 rows", COLOUR_411_HALF, {8, 10, 8, 16, 2}, 2, {-6}, -14},
+        {"420 16 x 16", COLOUR_420, {16, 16, 16, 16, 0}, 1, {}, -16},
+        {"420 20 rows", COLOUR_420, {16, 20, 16, 32, 4}, 2, {-12}, -28},
+        {"420 half 10 rows", COLOUR_420_HALF, {8, 10, 8, 16, 2}, 2, {-6}, -14},
         {"half, frame height 7", GRAY_HALF, {4, 4, 4, 4, 0}, 1, {}, -4},
         {"half, frame height 17", GRAY_HALF, {4, 9, 4, 12, 5}, 3, {1, -3}, -7},
         {"444 half 3 wide", COLOUR_444_HALF, {3, 4, 4, 4, 0}, 1, {}, -4},
@@ -129,7 +129,7 @@ TEST(McuExtent, IsTheStepOfEachRoutine)
     const Case cases[] = {
         {GRAY, IMAGE_GRAY, SIZE_FULL},      {GRAY_HALF, IMAGE_GRAY, SIZE_HALF},
         {COLOUR_422, IMAGE_422, SIZE_FULL}, {COLOUR_422_HALF, IMAGE_422, SIZE_HALF},
-        {COLOUR_411, IMAGE_411, SIZE_FULL}, {COLOUR_411_HALF, IMAGE_411, SIZE_HALF},
+        {COLOUR_420, IMAGE_420, SIZE_FULL}, {COLOUR_420_HALF, IMAGE_420, SIZE_HALF},
         {COLOUR_444, IMAGE_444, SIZE_FULL}, {COLOUR_444_HALF, IMAGE_444, SIZE_HALF},
     };
     for (const Case& c : cases) {

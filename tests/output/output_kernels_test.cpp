@@ -197,8 +197,8 @@ const Kernel KERNELS[] = {
     {&COLOUR_444_HALF, &OutputKernels::colour_444_half, nullptr},
     {&COLOUR_422, &OutputKernels::colour_422, nullptr},
     {&COLOUR_422_HALF, &OutputKernels::colour_422_half, nullptr},
-    {&COLOUR_411, &OutputKernels::colour_411, nullptr},
-    {&COLOUR_411_HALF, &OutputKernels::colour_411_half, nullptr},
+    {&COLOUR_420, &OutputKernels::colour_420, nullptr},
+    {&COLOUR_420_HALF, &OutputKernels::colour_420_half, nullptr},
 };
 
 bool lane_range_holds(const std::vector<int16_t>& mcu, const Layout& layout)

@@ -83,11 +83,11 @@ const TitleCase TITLE_CASES[] = {
      "Orvane 1.1 <SCAN 640x480 444>"},
     {"long name",
      "/home/anna/Bilder/sommer-ferien-2019.jpeg",
-     {.width = 1024, .height = 683, .image_type = IMAGE_411},
+     {.width = 1024, .height = 683, .image_type = IMAGE_420},
      "Orvane 1.1 <sommer-f.jpe 1024x683 411>"},
     {"widest picture",
      "/p/a.jpg",
-     {.width = 65535, .height = 1, .image_type = IMAGE_411},
+     {.width = 65535, .height = 1, .image_type = IMAGE_420},
      "Orvane 1.1 <a.jpg 65535x1 411>"},
 };
 
@@ -176,13 +176,13 @@ TEST_F(CommandsTest, GrayOnlyToggles)
     start();
     command(CMD_GRAY_ONLY);
     EXPECT_TRUE(platform.checked[CMD_GRAY_ONLY]);
-    scripted_decodes.push_back({.width = 8, .height = 8, .image_type = IMAGE_411});
+    scripted_decodes.push_back({.width = 8, .height = 8, .image_type = IMAGE_420});
     command(CMD_REDRAW);
     EXPECT_EQ(decode_requests.back().gray_only, 1);
 
     command(CMD_GRAY_ONLY);
     EXPECT_FALSE(platform.checked[CMD_GRAY_ONLY]);
-    scripted_decodes.push_back({.width = 8, .height = 8, .image_type = IMAGE_411});
+    scripted_decodes.push_back({.width = 8, .height = 8, .image_type = IMAGE_420});
     command(CMD_REDRAW);
     EXPECT_EQ(decode_requests.back().gray_only, 0);
 }

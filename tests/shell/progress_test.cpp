@@ -72,7 +72,7 @@ TEST_F(ProgressTest, LowPictureShowsNoFigureButKeepsHandlingMessages)
 TEST_F(ProgressTest, SixteenRowBandsShowAFigureEveryFourRows)
 {
     start();
-    open("/pics/P.JPG", {.width = 64, .height = 256, .image_type = IMAGE_411, .band = 16});
+    open("/pics/P.JPG", {.width = 64, .height = 256, .image_type = IMAGE_420, .band = 16});
     std::vector<std::string> expected = {
         "Orvane 1.1 <P.JPG 25%>",  "Orvane 1.1 <P.JPG 50%>",        "Orvane 1.1 <P.JPG 75%>",
         "Orvane 1.1 <P.JPG 100%>", "Orvane 1.1 <P.JPG 64x256 411>",

@@ -1,4 +1,4 @@
-// 4:1:1 colour output: one chroma sample serves a 2 x 2 square of pixels.
+// 4:2:0 colour output: one chroma sample serves a 2 x 2 square of pixels.
 // MCU: blocks 0 to 3 luma (top left, top right, bottom left, bottom right),
 // block 4 Cb, block 5 Cr.
 #include "output/colour_conversion.h"
@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Layout411 {
+struct Layout420 {
     static constexpr int COLUMNS = 2;
     static constexpr int ROWS = 2;
     static constexpr bool COLOUR = true;
@@ -14,7 +14,7 @@ struct Layout411 {
     template <int SIZE>
     static constexpr ColourKernel OutputKernels::*kernel()
     {
-        return SIZE == 8 ? &OutputKernels::colour_411 : &OutputKernels::colour_411_half;
+        return SIZE == 8 ? &OutputKernels::colour_420 : &OutputKernels::colour_420_half;
     }
 
     // Converts a luma block pair of SIZE x SIZE samples, from chroma row
@@ -63,12 +63,12 @@ struct Layout411 {
 
 }  // namespace
 
-void store_mcu_411(OutputState& output)
+void store_mcu_420(OutputState& output)
 {
-    store_mcu<Layout411, 8>(output);
+    store_mcu<Layout420, 8>(output);
 }
 
-void store_mcu_411_half(OutputState& output)
+void store_mcu_420_half(OutputState& output)
 {
-    store_mcu<Layout411, 4>(output);
+    store_mcu<Layout420, 4>(output);
 }
