@@ -1,15 +1,18 @@
 #include "decoder/decode_driver.h"
 
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "decoder/block_decoder.h"
+#include "decoder/decode_hooks.h"
 #include "decoder/decoder.h"
 #include "decoder/error_report.h"
 #include "decoder/input_buffer.h"
 #include "decoder/marker_codes.h"
 #include "decoder/mcu_pipeline.h"
+#include "decoder/refusal_hint.h"
 #include "decoder/segment_parsers.h"
 #include "decoder/separate_scans.h"
 #include "image/image_buffer.h"
@@ -40,25 +43,11 @@ static FILE* open_regular_file(const char* file_name)
     return file;
 }
 
-GlobalHandle load_jpeg(DecoderState& state, ProgressWindow window, const char* file_name,
-                       bool gray_only, SizeMode size_mode)
+// Decodes from `file` (null when it could not be opened) into a DIB; null
+// after a failure or a stop.
+static GlobalHandle decode_file(DecoderState& state, FILE* file)
 {
-    FILE* file = open_regular_file(file_name);
-    GlobalHandle dib = load_jpeg_stream(state, window, file, file_name, gray_only, size_mode);
-    if (file != nullptr)
-        std::fclose(file);
-    return dib;
-}
-
-GlobalHandle load_jpeg_stream(DecoderState& state, ProgressWindow window, FILE* file,
-                              const char* file_name, bool gray_only, SizeMode size_mode)
-{
-    state.output.window = window;
-    state.file_name = file_name;
-    state.gray_only = gray_only;
-    state.size_mode = size_mode;
     state.error_flag = 0;
-    state.stop_requested = false;
     state.output.dib_handle = nullptr;
 
     state.input_file = file;
@@ -87,10 +76,65 @@ GlobalHandle load_jpeg_stream(DecoderState& state, ProgressWindow window, FILE* 
     return nullptr;
 }
 
-void request_decode_stop(DecoderState& state)
+static DecodeResult result_of(const DecoderState& state, GlobalHandle dib)
 {
-    state.stop_requested = true;
-    state.error_flag = -1;
+    DecodeResult result;
+    result.dib = dib;
+    result.stopped = state.stop_requested;
+    result.frame_width = state.width;
+    result.frame_height = state.height;
+    result.image_type = state.image_type;
+    if (dib != nullptr) {
+        result.width = state.output.out_width;
+        result.height = state.output.out_height;
+        result.drawn_size = state.size_mode;
+        return result;
+    }
+    result.error = state.error_kind;
+    result.message = state.error_text;
+    char hint[160];
+    if (refusal_hint(state, hint, sizeof hint))
+        result.hint = hint;
+    return result;
+}
+
+DecodeResult decode_jpeg(DecoderState* record, const DecodeRequest& request)
+{
+    if (record == nullptr) {
+        DecodeResult result;
+        result.error = DecodeError::OUT_OF_MEMORY;
+        result.message = error_format(DecodeError::OUT_OF_MEMORY);
+        return result;
+    }
+    DecoderState& state = *record;
+    state.request = request;
+    state.size_mode = SIZE_FULL;
+    state.stop_requested = false;
+    state.width = 0;
+    state.height = 0;
+    state.image_type = IMAGE_UNDECIDED;
+    state.input_offset = 0;
+    state.mcu_loop = request.paths.mcu_loop;
+    state.threads = request.paths.threads;
+    install_progress_relay(state);
+
+    FILE* opened = request.path != nullptr ? open_regular_file(request.path) : nullptr;
+    GlobalHandle dib = decode_file(state, request.path != nullptr ? opened : request.stream);
+    if (opened != nullptr)
+        std::fclose(opened);
+    DecodeResult result = result_of(state, dib);
+    state.request = DecodeRequest{};
+    return result;
+}
+
+void DecoderStateDeleter::operator()(DecoderState* state) const
+{
+    delete state;
+}
+
+OwnedDecoderState make_decoder_state()
+{
+    return OwnedDecoderState(new (std::nothrow) DecoderState);
 }
 
 static bool decode_stream(DecoderState& state)

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "decoder/decode_error.h"
+#include "decoder/decoder.h"
 #include "decoder/scan_store.h"
 #include "memory/memory.h"
 #include "output/output_state.h"
@@ -65,33 +66,18 @@ struct HuffmanTable {
     uint32_t lookup[1 << HUFFMAN_LOOKUP_BITS] = {};
 };
 
-// How the MCUs of a scan are decoded; every way gives the same bytes and
-// leaves the same state.
-enum class McuLoop : uint8_t {
-    AUTOMATIC,  // the pipeline, threaded where the picture gains; PLAIN when ORVANE_REFERENCE=1
-    PLAIN,      // the reference: each MCU decoded, transformed and stored in turn
-    PIPELINED,  // the pipeline, with `threads` threads whatever the picture's size
-};
-
 struct McuPipeline;
 
-using IdleHook = void (*)(ProgressWindow window);
+// Input bytes between two calls of the request's idle hook.
 constexpr uint32_t IDLE_HOOK_BYTES = 65536;
 
-// Threads a decode may use, the calling one included.
-constexpr unsigned MAX_DECODE_THREADS = 16;
-
 struct DecoderState {
-    // Request; the window and the progress hook are in `output`.
-    bool gray_only = false;
-    SizeMode size_mode = SIZE_AUTO;
-    const char* file_name = "";   // the path being decoded, for messages
-    bool stop_requested = false;  // set by request_decode_stop
+    // The decode under way: what was asked, and the size drawn (SIZE_FULL
+    // until the frame header has resolved the request's).
+    DecodeRequest request;
+    SizeMode size_mode = SIZE_FULL;
+    bool stop_requested = false;  // the request's stop hook answered true
     McuLoop mcu_loop = McuLoop::AUTOMATIC;
-    // Called with output.window after each IDLE_HOOK_BYTES of input that the
-    // decoder passes over outside the picture data (a marker search, a run of
-    // segments), so that a window stays answering; it may ask for a stop.
-    IdleHook idle_hook = nullptr;
     // Threads of a pipelined decode, the calling one included: 1 forces one
     // thread; 0 takes ORVANE_THREADS, else the machine's cores (up to 3).
     uint8_t threads = 0;
@@ -113,7 +99,7 @@ struct DecoderState {
 
     // Frame.
     uint8_t frame_marker = 0;  // the stream's first SOFn code, 0 before one
-    uint16_t width = 0;
+    uint16_t width = 0;        // the frame's size in samples
     uint16_t height = 0;
     uint8_t component_count = 0;
     ComponentInfo components[4] = {};

@@ -45,39 +45,48 @@ void format_text(char (&text)[ERROR_TEXT_SIZE], const char* format, ...)
     va_end(args);
 }
 
+}  // namespace
+
+const char* error_format(DecodeError kind)
+{
+    return ERROR_FORMATS[static_cast<size_t>(kind)].format;
+}
+
+namespace {
+
 template <typename... Args>
 void report(DecoderState& state, DecodeError kind, Args... args)
 {
     state.error_flag = -1;
     state.error_kind = kind;
-    format_text(state.error_text, ERROR_FORMATS[static_cast<size_t>(kind)].format, args...);
+    format_text(state.error_text, error_format(kind), args...);
 }
 
 }  // namespace
 
 void report_rst_mismatch(DecoderState& state, uint8_t got, uint8_t expected)
 {
-    report(state, DecodeError::RST_MISMATCH, state.file_name, unsigned{expected}, unsigned{got});
+    report(state, DecodeError::RST_MISMATCH, state.request.name, unsigned{expected}, unsigned{got});
 }
 
 void report_misplaced_marker(DecoderState& state, uint8_t code)
 {
-    report(state, DecodeError::MISPLACED_MARKER, state.file_name, unsigned{code});
+    report(state, DecodeError::MISPLACED_MARKER, state.request.name, unsigned{code});
 }
 
 void report_not_jpeg(DecoderState& state)
 {
-    report(state, DecodeError::NOT_JPEG, state.file_name);
+    report(state, DecodeError::NOT_JPEG, state.request.name);
 }
 
 void report_cannot_open(DecoderState& state)
 {
-    report(state, DecodeError::CANNOT_OPEN, state.file_name);
+    report(state, DecodeError::CANNOT_OPEN, state.request.name);
 }
 
 void report_unexpected_eof(DecoderState& state)
 {
-    report(state, DecodeError::UNEXPECTED_EOF, state.file_name);
+    report(state, DecodeError::UNEXPECTED_EOF, state.request.name);
 }
 
 void report_out_of_memory(DecoderState& state)
@@ -87,15 +96,15 @@ void report_out_of_memory(DecoderState& state)
 
 void report_bad_video_format(DecoderState& state)
 {
-    report(state, DecodeError::BAD_VIDEO_FORMAT, state.file_name);
+    report(state, DecodeError::BAD_VIDEO_FORMAT, state.request.name);
 }
 
 void report_bad_scan_component(DecoderState& state)
 {
-    report(state, DecodeError::BAD_SCAN_COMPONENT, state.file_name);
+    report(state, DecodeError::BAD_SCAN_COMPONENT, state.request.name);
 }
 
 void report_bad_table(DecoderState& state)
 {
-    report(state, DecodeError::BAD_TABLE, state.file_name);
+    report(state, DecodeError::BAD_TABLE, state.request.name);
 }

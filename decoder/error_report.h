@@ -13,3 +13,6 @@ void report_out_of_memory(DecoderState& state);
 void report_bad_video_format(DecoderState& state);
 void report_bad_scan_component(DecoderState& state);
 void report_bad_table(DecoderState& state);
+
+// The printf format of a kind's message; out of memory's takes no arguments.
+const char* error_format(DecodeError kind);

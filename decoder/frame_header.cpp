@@ -37,6 +37,18 @@ bool sampled(const ComponentInfo& component, uint8_t h, uint8_t v)
     return component.h_samp == h && component.v_samp == v;
 }
 
+uint16_t blocks_for(uint16_t samples)
+{
+    return static_cast<uint16_t>(samples / 8 + (samples % 8 != 0 ? 1 : 0));
+}
+
+uint16_t round_up_to_even(uint16_t n)
+{
+    return static_cast<uint16_t>(n + (n & 1));
+}
+
+}  // namespace
+
 // The layouts the colour output draws: chroma sampled 1 x 1 each, and luma
 // 2 x 1 (two blocks side by side), 2 x 2 or 1 x 1. Any one component is one
 // block per MCU, whatever its sampling factors.
@@ -55,18 +67,6 @@ ImageType image_type_of(const DecoderState& state)
         return IMAGE_444;
     return IMAGE_UNDECIDED;
 }
-
-uint16_t blocks_for(uint16_t samples)
-{
-    return static_cast<uint16_t>(samples / 8 + (samples % 8 != 0 ? 1 : 0));
-}
-
-uint16_t round_up_to_even(uint16_t n)
-{
-    return static_cast<uint16_t>(n + (n & 1));
-}
-
-}  // namespace
 
 // Frame header, baseline DCT (T.81 B.2.2). Refuses what the pixel output
 // cannot lay out: component counts other than 1 and 3, unknown block counts,
@@ -97,10 +97,10 @@ bool parse_frame_header(DecoderState& state)
     for (unsigned i = 0; i < state.component_count; ++i) {
         ComponentInfo& c = state.components[i];
         c.blocks = static_cast<uint8_t>((c.h_samp / range.h_min) * c.v_samp / range.v_min);
-        c.decode = !state.gray_only || i == 0;
+        c.decode = !state.request.gray_only || i == 0;
     }
 
-    state.output.gray_output = state.component_count == 1 || state.gray_only;
+    state.output.gray_output = state.component_count == 1 || state.request.gray_only;
     state.image_type = image_type_of(state);
     if (state.image_type == IMAGE_UNDECIDED) {
         report_bad_video_format(state);
@@ -132,12 +132,11 @@ bool parse_frame_header(DecoderState& state)
     plan_frame_scans(state, range.h_max, range.v_max);
     const FrameLayout frame = {state.width, state.height, state.block_cols, state.block_rows,
                                state.image_type};
-    if (!setup_image(state.output, frame, state.size_mode)) {
+    SizeMode drawn = state.request.size_mode;
+    if (!setup_image(state.output, frame, drawn)) {
         report_out_of_memory(state);
         return false;
     }
-    // From here on the frame size is the output's: halved at half size.
-    state.width = state.output.out_width;
-    state.height = state.output.out_height;
+    state.size_mode = drawn;
     return true;
 }

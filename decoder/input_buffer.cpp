@@ -1,5 +1,6 @@
 #include "decoder/input_buffer.h"
 
+#include "decoder/decode_hooks.h"
 #include "decoder/error_report.h"
 #include "decoder/marker_codes.h"
 
@@ -118,8 +119,7 @@ bool keep_responsive(DecoderState& state)
 {
     if (state.input_offset - state.idle_offset >= IDLE_HOOK_BYTES) {
         state.idle_offset += IDLE_HOOK_BYTES;
-        if (state.idle_hook != nullptr)
-            state.idle_hook(state.output.window);
+        call_idle_hook(state);
     }
     return !state.stop_requested;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "decoder/marker_codes.h"
+#include "decoder/segment_parsers.h"
 
 namespace {
 
@@ -34,15 +35,6 @@ bool has_zero_sampling(const DecoderState& state)
     return false;
 }
 
-// The colour layouts drawn: luma 1 x 1, 2 x 1 or 2 x 2, chroma 1 x 1.
-bool drawn_sampling(const ComponentInfo* c)
-{
-    auto is = [](const ComponentInfo& component, int h, int v) {
-        return component.h_samp == h && component.v_samp == v;
-    };
-    return is(c[1], 1, 1) && is(c[2], 1, 1) && (is(c[0], 1, 1) || is(c[0], 2, 1) || is(c[0], 2, 2));
-}
-
 bool frame_layout_hint(const DecoderState& state, char* text, size_t size)
 {
     // A damaged header is no kind of file.
@@ -61,7 +53,7 @@ bool frame_layout_hint(const DecoderState& state, char* text, size_t size)
                       "three-component colour JPEG files are shown");
         return true;
     case 3:
-        if (drawn_sampling(c))
+        if (image_type_of(state) != IMAGE_UNDECIDED)
             return false;
         std::snprintf(text, size,
                       "this JPEG is sampled %dx%d, %dx%d, %dx%d; only luma 1x1, 2x1 or 2x2 "

@@ -5,6 +5,9 @@
 #include "decoder/decoder_state.h"
 
 bool parse_frame_header(DecoderState& state);
+// The layout that the output draws for the frame's components and sampling
+// factors, or IMAGE_UNDECIDED for one it cannot draw.
+ImageType image_type_of(const DecoderState& state);
 bool parse_scan_header(DecoderState& state);
 bool parse_restart_interval(DecoderState& state);
 bool parse_quant_tables(DecoderState& state);

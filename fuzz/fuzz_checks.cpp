@@ -7,7 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "decoder/decoder.h"
+#include "decoder/decoder_state.h"
 #include "decoder/huffman_table.h"
 
 namespace {
@@ -34,7 +34,16 @@ struct Outcome {
     ~Outcome() { global_free(dib); }
 };
 
-void decode(Outcome& outcome, DecoderState& state, std::string_view input)
+CodePaths automatic_paths()
+{
+    CodePaths paths;
+    paths.mcu_loop = McuLoop::AUTOMATIC;
+    paths.threads = 0;
+    return paths;
+}
+
+void decode(Outcome& outcome, DecoderState& state, std::string_view input,
+            const CodePaths& paths = automatic_paths())
 {
     int fd = memory_file();
     if (input.empty() || fd < 0 || ftruncate(fd, 0) != 0 ||
@@ -46,10 +55,16 @@ void decode(Outcome& outcome, DecoderState& state, std::string_view input)
     std::string path = "/proc/self/fd/" + std::to_string(fd);
     static constexpr SizeMode size_modes[] = {SIZE_FULL, SIZE_HALF, SIZE_AUTO, SIZE_AUTO};
     auto flags = static_cast<uint8_t>(input[0]);
-    outcome.dib =
-        load_jpeg(state, nullptr, path.c_str(), (flags & 1) != 0, size_modes[flags >> 1 & 3]);
+    DecodeRequest request;
+    request.path = path.c_str();
+    request.name = request.path;
+    request.gray_only = (flags & 1) != 0;
+    request.size_mode = size_modes[flags >> 1 & 3];
+    request.paths = paths;
+    DecodeResult result = decode_jpeg(&state, request);
+    outcome.dib = result.dib;
     if (outcome.dib == nullptr) {
-        outcome.error = state.error_text;
+        outcome.error = result.message;
         outcome.faulty = outcome.error.empty();
     }
     // The input position, the bit reader and the last scan header.
@@ -117,14 +132,16 @@ bool check_one_file(const uint8_t* data, size_t size)
     {
         std::string_view input(reinterpret_cast<const char*>(data), size);
         auto plain = std::make_unique<DecoderState>();
-        plain->mcu_loop = McuLoop::PLAIN;
+        CodePaths plain_loop;
+        plain_loop.mcu_loop = McuLoop::PLAIN;
         Outcome in_plain;
-        decode(in_plain, *plain, input);
+        decode(in_plain, *plain, input, plain_loop);
         auto pipelined = std::make_unique<DecoderState>();
-        pipelined->mcu_loop = McuLoop::PIPELINED;
-        pipelined->threads = 3;
+        CodePaths pipeline;
+        pipeline.mcu_loop = McuLoop::PIPELINED;
+        pipeline.threads = 3;
         Outcome in_pipeline;
-        decode(in_pipeline, *pipelined, input);
+        decode(in_pipeline, *pipelined, input, pipeline);
         sound = !in_plain.faulty && !in_pipeline.faulty && same(in_plain, in_pipeline);
     }
     return sound && global_blocks_alive() == 0;

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "decoder/decoder.h"
-#include "decoder/refusal_hint.h"
 #include "memory/memory.h"
 #include "shell/about_box.h"
 #include "shell/display.h"
@@ -49,18 +48,22 @@ void free_picture()
 // escaped, and a hint for a kind of file the decoder does not take; the
 // message box shows those characters as U+FFFD and keeps the text's own
 // closing newline.
-void report_failure()
+void report_failure(const DecodeResult& result)
 {
-    std::string_view text = decoder_state.error_text;
+    print_decode_failure(stderr, "orvane", result);
+    std::string_view text = result.message;
     bool closed = !text.empty() && text.back() == '\n';
     if (closed)
         text.remove_suffix(1);
-    std::fprintf(stderr, "orvane: %s\n", escape_control_characters(text).c_str());
-    char hint[160];
-    if (refusal_hint(decoder_state, hint, sizeof hint))
-        std::fprintf(stderr, "orvane: hint: %s\n", hint);
     std::string shown = replace_control_characters(text) + (closed ? "\n" : "");
     message_box(shell.main_window, shown.c_str(), APP_TITLE);
+}
+
+// A close asked for during a decode ends it at its next progress or idle
+// call.
+bool close_asked(WindowHandle)
+{
+    return shell.close_pending;
 }
 
 // Makes `path` the current file and decodes it.
@@ -113,11 +116,19 @@ void decode_current_file()
     shell.reload_pending = false;
     shell.decoding = true;
     update_menu();
-    decoder_state.output.show_progress = show_progress;
-    decoder_state.idle_hook = keep_answering;
-    decoder_state.stop_requested = false;
-    GlobalHandle picture = load_jpeg(decoder_state, shell.main_window, shell.file_name.c_str(),
-                                     shell.gray_choice != 0, chosen_size_mode());
+    DecodeRequest request;
+    request.path = shell.file_name.c_str();
+    request.name = request.path;
+    request.gray_only = shell.gray_choice != 0;
+    request.size_mode = chosen_size_mode();
+    request.paths.mcu_loop = McuLoop::AUTOMATIC;
+    request.paths.threads = 0;
+    request.window = shell.main_window;
+    request.show_progress = show_progress;
+    request.idle = keep_answering;
+    request.stop = close_asked;
+    DecodeResult decoded = decode_jpeg(decoder_state.get(), request);
+    GlobalHandle picture = decoded.dib;
     shell.decoding = false;
     if (shell.close_pending) {
         shell.close_pending = false;
@@ -131,14 +142,14 @@ void decode_current_file()
     // once its writer is done.
     watch_file(shell.main_window, shell.file_name);
     if (picture == nullptr) {
-        if (!decoder_state.stop_requested)
-            report_failure();
+        if (!decoded.stopped)
+            report_failure(decoded);
         reload_if_changed();
         return;
     }
     format_picture_title(shell.title_text, sizeof shell.title_text, shell.base_name.c_str(),
-                         shell.extension.c_str(), decoder_state.width, decoder_state.height,
-                         decoder_state.image_type, decoder_state.size_mode == SIZE_HALF);
+                         shell.extension.c_str(), decoded.width, decoded.height, decoded.image_type,
+                         decoded.drawn_size == SIZE_HALF);
     set_window_text(shell.main_window, shell.title_text);
     fit_window();
     reload_if_changed();
@@ -195,7 +206,6 @@ void close_window()
 {
     if (shell.decoding) {
         shell.close_pending = true;
-        request_decode_stop(decoder_state);
         return;
     }
     default_window_proc(shell.main_window, WM_CLOSE, 0, 0);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "decoder/decoder_state.h"
+#include "decoder/decoder.h"
 #include "platform/window_services.h"
 
 // ORVANE_VERSION is the project's version, given by the build.
@@ -53,7 +53,7 @@ struct ShellState {
 
     GlobalHandle image_dib = nullptr;
 
-    // Set while load_jpeg runs; a close asked for meanwhile is kept until
+    // Set while decode_jpeg runs; a close asked for meanwhile is kept until
     // the decode has ended.
     bool decoding = false;
     bool close_pending = false;
@@ -91,4 +91,4 @@ struct ShellState {
 extern ShellState shell;
 // The decoder's record for the whole run: its tables and blocks carry over
 // from one file to the next.
-extern DecoderState decoder_state;
+extern OwnedDecoderState decoder_state;

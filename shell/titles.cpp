@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <iterator>
 
-#include "decoder/decoder_state.h"
 #include "shell/shell_state.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "shell/window_procedure.h"
 
 ShellState shell;
-DecoderState decoder_state;
+OwnedDecoderState decoder_state = make_decoder_state();
 
 namespace {
 

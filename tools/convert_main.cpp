@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "decoder/decoder.h"
-#include "decoder/refusal_hint.h"
 #include "text/control_characters.h"
 #include "tools/bmp_file.h"
 #include "tools/convert_options.h"
@@ -23,9 +22,6 @@ constexpr int EXIT_CONVERTED = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
-// Large and kept for the whole run, as the viewer keeps it.
-DecoderState state;
-
 int finish_standard_output()
 {
     return std::fflush(stdout) == 0 ? EXIT_CONVERTED : EXIT_FAILED;
@@ -35,19 +31,6 @@ int finish_standard_output()
 void print_line(const std::string& text)
 {
     std::fprintf(stderr, "orvane-convert: %s\n", escape_control_characters(text).c_str());
-}
-
-// The decoder's message ends in a newline that the converter's own line
-// does not repeat.
-void print_decoder_failure()
-{
-    std::string text = state.error_text;
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    print_line(text);
-    char hint[160];
-    if (refusal_hint(state, hint, sizeof hint))
-        print_line(std::string("hint: ") + hint);
 }
 
 void print_write_failure(const char* output, int error)
@@ -140,17 +123,23 @@ int convert(const ConvertOptions& options)
         print_line(std::string(output_name) + " is the input file; not written over");
         return EXIT_FAILED;
     }
-    state.threads = options.threads;
-    GlobalHandle dib = load_jpeg_stream(state, nullptr, opened ? input.file : nullptr,
-                                        options.input, options.gray_only, options.size_mode);
+    OwnedDecoderState state = make_decoder_state();
+    DecodeRequest request;
+    request.stream = opened ? input.file : nullptr;
+    request.name = options.input;
+    request.gray_only = options.gray_only;
+    request.size_mode = options.size_mode;
+    request.paths.mcu_loop = McuLoop::AUTOMATIC;
+    request.paths.threads = options.threads;
+    DecodeResult decoded = decode_jpeg(state.get(), request);
     close_input(input);
-    if (dib == nullptr) {
-        print_decoder_failure();
+    if (decoded.dib == nullptr) {
+        print_decode_failure(stderr, "orvane-convert", decoded);
         end_fifo_reader(target);
         return EXIT_FAILED;
     }
-    int result = write_output(target, output_name, dib);
-    global_free(dib);
+    int result = write_output(target, output_name, decoded.dib);
+    global_free(decoded.dib);
     return result;
 }
 

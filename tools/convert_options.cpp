@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "decoder/decoder_state.h"
+#include "decoder/decoder.h"
 
 const char CONVERT_USAGE[] =
     "Usage: orvane-convert [--gray] [--size=auto|full|half] [--threads=N] INPUT.jpg OUTPUT.bmp\n";

@@ -69,7 +69,7 @@ void append_data(std::mt19937& random, Bytes& stream, size_t length, unsigned ff
 // DC 1 and AC 2, reading `file`.
 void prepare(DecoderState& state, const HuffmanCodes& dc, const HuffmanCodes& ac, FILE* file)
 {
-    state.file_name = "d.jpg";
+    state.request.name = "d.jpg";
     ASSERT_TRUE(define_table(state, 1, dc));
     ASSERT_TRUE(define_table(state, AC_TABLE_BASE + 2, ac));
     state.component_count = 1;

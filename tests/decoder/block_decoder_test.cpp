@@ -26,7 +26,7 @@ class BlockDecoder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        s.file_name = "b.jpg";
+        s.request.name = "b.jpg";
         define(s, 0, luminance_dc);
         define(s, AC_TABLE_BASE, luminance_ac);
         s.component_count = 1;

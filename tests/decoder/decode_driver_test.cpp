@@ -49,7 +49,7 @@ TEST(RestartIntervals, IntervalOfFourReadsRst0AndRst1)
     interval(jpeg, 2);
     jpeg.eoi();
     auto state = fresh_state();
-    DecodeResult r = decode_bytes(*state, jpeg.bytes());
+    DecodedFile r = decode_bytes(*state, jpeg.bytes());
     ASSERT_NE(r.dib, nullptr) << r.error;
     expect_all_blocks_dc10(r.dib);
 }
@@ -63,12 +63,12 @@ TEST(RestartIntervals, IntervalOfFiveReadsOnlyRst0AndNothingAfterTheLast)
     JpegBuilder trailing_rst = jpeg;
     jpeg.eoi();
     auto state = fresh_state();
-    DecodeResult r = decode_bytes(*state, jpeg.bytes());
+    DecodedFile r = decode_bytes(*state, jpeg.bytes());
     ASSERT_NE(r.dib, nullptr) << r.error;
     expect_all_blocks_dc10(r.dib);
 
     trailing_rst.marker(0xD1).eoi();
-    DecodeResult extra = decode_bytes(*state, trailing_rst.bytes());
+    DecodedFile extra = decode_bytes(*state, trailing_rst.bytes());
     EXPECT_EQ(extra.dib, nullptr);
     EXPECT_EQ(extra.error, extra.path + ": Marker d1 shouldn't be here!\n");
 }
@@ -79,7 +79,7 @@ TEST(RestartIntervals, IntervalLongerThanTheScanReadsNoMarker)
     interval(jpeg, 10);
     jpeg.eoi();
     auto state = fresh_state();
-    DecodeResult r = decode_bytes(*state, jpeg.bytes());
+    DecodedFile r = decode_bytes(*state, jpeg.bytes());
     ASSERT_NE(r.dib, nullptr) << r.error;
     for (int x = 0; x < 80; ++x)
         EXPECT_EQ(dib_pixel(r.dib, x, 0), DC10_INDEX);
@@ -97,7 +97,7 @@ TEST(RestartIntervals, MarkerOutOfSequenceIsReported)
     interval(jpeg, 2);
     jpeg.eoi();
     auto state = fresh_state();
-    DecodeResult r = decode_bytes(*state, jpeg.bytes());
+    DecodedFile r = decode_bytes(*state, jpeg.bytes());
     EXPECT_EQ(r.dib, nullptr);
     EXPECT_EQ(r.error, r.path + ": RST d2 expected. Got d3 instead!\n");
 }
@@ -112,7 +112,7 @@ TEST(RestartIntervals, SequenceWrapsAfterRst7)
     }
     jpeg.eoi();
     auto state = fresh_state();
-    DecodeResult r = decode_bytes(*state, jpeg.bytes());
+    DecodedFile r = decode_bytes(*state, jpeg.bytes());
     ASSERT_NE(r.dib, nullptr) << r.error;
     expect_all_blocks_dc10(r.dib);
 }
@@ -178,7 +178,7 @@ TEST(MarkerTables, EachLevelAcceptsOrRefusesItsCodes)
     };
     for (const MarkerCase& c : cases) {
         auto state = fresh_state();
-        DecodeResult r = decode_bytes(*state, c.stream);
+        DecodedFile r = decode_bytes(*state, c.stream);
         if (c.message == nullptr) {
             EXPECT_NE(r.dib, nullptr) << c.name << ": " << r.error;
         } else {
@@ -200,7 +200,7 @@ TEST(EndOfFile, EachLevelEndsWithTheEndOfFileReport)
     };
     for (size_t cut : cuts) {
         auto state = fresh_state();
-        DecodeResult r = decode_bytes(*state, Bytes(whole.begin(), whole.begin() + cut));
+        DecodedFile r = decode_bytes(*state, Bytes(whole.begin(), whole.begin() + cut));
         EXPECT_EQ(r.dib, nullptr) << cut;
         EXPECT_EQ(r.kind, DecodeError::UNEXPECTED_EOF) << cut << ": " << r.error;
     }
@@ -223,10 +223,10 @@ TEST(EndOfFile, CutAtEveryOffsetFailsCleanlyWithAMessage)
     jpeg.raw(bits.finish()).eoi();
     const Bytes& whole = jpeg.bytes();
     auto state = fresh_state();
-    DecodeResult complete = decode_bytes(*state, whole);
+    DecodedFile complete = decode_bytes(*state, whole);
     ASSERT_NE(complete.dib, nullptr) << complete.error;
     for (size_t cut = 0; cut + 1 < whole.size(); ++cut) {
-        DecodeResult r = decode_bytes(*state, Bytes(whole.begin(), whole.begin() + cut));
+        DecodedFile r = decode_bytes(*state, Bytes(whole.begin(), whole.begin() + cut));
         EXPECT_EQ(r.dib, nullptr) << cut;
         EXPECT_FALSE(r.error.empty()) << cut;
     }
@@ -245,7 +245,7 @@ TEST(EndOfFile, FileOfExactlyTwoFillsDecodes)
     head.segment(0xFE, Bytes(2000 - used, 'c')).raw(tail).raw(data).eoi();
     ASSERT_EQ(head.bytes().size(), 2000u);
     auto state = fresh_state();
-    DecodeResult r = decode_bytes(*state, head.bytes());
+    DecodedFile r = decode_bytes(*state, head.bytes());
     ASSERT_NE(r.dib, nullptr) << r.error;
     EXPECT_EQ(dib_pixel(r.dib, 7, 7), DC10_INDEX);
 }
@@ -253,12 +253,12 @@ TEST(EndOfFile, FileOfExactlyTwoFillsDecodes)
 TEST(Lifecycle, SuccessfulDecodeKeepsTheOldTextAndResetsTheFlag)
 {
     auto state = fresh_state();
-    DecodeResult failed = decode_bytes(*state, Bytes{0x00});
+    DecodedFile failed = decode_bytes(*state, Bytes{0x00});
     ASSERT_EQ(failed.dib, nullptr);
     // Bytes behind EOI: the decode never reaches the end of the file.
     Bytes padded = picture_8x8();
     padded.insert(padded.end(), {0, 0});
-    DecodeResult ok = decode_bytes(*state, padded);
+    DecodedFile ok = decode_bytes(*state, padded);
     ASSERT_NE(ok.dib, nullptr);
     EXPECT_EQ(state->error_flag, 0);
     EXPECT_EQ(std::string(state->error_text), failed.error);
@@ -270,23 +270,23 @@ TEST(Lifecycle, TablesCarryOverToTheNextFile)
     ASSERT_NE(decode_bytes(*state, picture_8x8()).dib, nullptr);
     JpegBuilder no_tables;
     no_tables.soi().sof0(8, 8, {{1, 1, 1, 0}}).sos({{1, 0, 0}}).raw(flat_blocks({10})).eoi();
-    DecodeResult r = decode_bytes(*state, no_tables.bytes());
+    DecodedFile r = decode_bytes(*state, no_tables.bytes());
     ASSERT_NE(r.dib, nullptr) << r.error;
     EXPECT_EQ(dib_pixel(r.dib, 3, 3), DC10_INDEX);
 
     auto fresh = fresh_state();
-    DecodeResult undefined = decode_bytes(*fresh, no_tables.bytes());
+    DecodedFile undefined = decode_bytes(*fresh, no_tables.bytes());
     EXPECT_EQ(undefined.kind, DecodeError::BAD_SCAN_COMPONENT);
 }
 
 TEST(Lifecycle, CannotOpenNamesThePath)
 {
     auto state = fresh_state();
-    GlobalHandle dib = load_jpeg(*state, nullptr, "/nonexistent/dir/pic.jpg", 0, SIZE_AUTO);
-    EXPECT_EQ(dib, nullptr);
-    EXPECT_STREQ(state->error_text, "Can't open /nonexistent/dir/pic.jpg...\n");
-    load_jpeg(*state, nullptr, "", 0, SIZE_AUTO);
-    EXPECT_STREQ(state->error_text, "Can't open ...\n");
+    DecodeResult r = decode_jpeg(state.get(), file_request("/nonexistent/dir/pic.jpg"));
+    EXPECT_EQ(r.dib, nullptr);
+    EXPECT_EQ(r.error, DecodeError::CANNOT_OPEN);
+    EXPECT_EQ(r.message, "Can't open /nonexistent/dir/pic.jpg...\n");
+    EXPECT_EQ(decode_jpeg(state.get(), file_request("")).message, "Can't open ...\n");
 }
 
 TEST(Lifecycle, OpensOnlyRegularFilesByName)
@@ -298,8 +298,9 @@ TEST(Lifecycle, OpensOnlyRegularFilesByName)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     auto state = fresh_state();
     for (const std::string& path : {fifo, folder}) {
-        EXPECT_EQ(load_jpeg(*state, nullptr, path.c_str(), false, SIZE_AUTO), nullptr);
-        EXPECT_EQ(std::string(state->error_text), "Can't open " + path + "...\n");
+        DecodeResult r = decode_jpeg(state.get(), file_request(path));
+        EXPECT_EQ(r.dib, nullptr);
+        EXPECT_EQ(r.message, "Can't open " + path + "...\n");
     }
     unlink(fifo.c_str());
     rmdir(folder.c_str());
@@ -316,16 +317,19 @@ TEST(Lifecycle, DecodesAStreamAndNamesItAsTold)
     close(fds[1]);
     FILE* file = fdopen(fds[0], "rb");
     auto state = fresh_state();
-    GlobalHandle dib = load_jpeg_stream(*state, nullptr, file, "-", false, SIZE_FULL);
-    ASSERT_NE(dib, nullptr) << state->error_text;
-    EXPECT_EQ(dib_pixel(dib, 3, 3), DC10_INDEX);
-    global_free(dib);
+    DecodeRequest request;
+    request.stream = file;
+    request.name = "-";
+    DecodeResult r = decode_jpeg(state.get(), request);
+    ASSERT_NE(r.dib, nullptr) << r.message;
+    EXPECT_EQ(dib_pixel(r.dib, 3, 3), DC10_INDEX);
+    global_free(r.dib);
     // The stream is used up but still open for its owner.
     EXPECT_EQ(std::fgetc(file), EOF);
     EXPECT_EQ(std::fclose(file), 0);
 
-    EXPECT_EQ(load_jpeg_stream(*state, nullptr, nullptr, "-", false, SIZE_FULL), nullptr);
-    EXPECT_STREQ(state->error_text, "Can't open -...\n");
+    request.stream = nullptr;
+    EXPECT_EQ(decode_jpeg(state.get(), request).message, "Can't open -...\n");
 }
 
 TEST(Lifecycle, EveryFailedAllocationIsReportedAndLeavesNothing)
@@ -337,7 +341,7 @@ TEST(Lifecycle, EveryFailedAllocationIsReportedAndLeavesNothing)
     for (int allowed = 0; allowed < 64 && !decoded; ++allowed) {
         auto state = fresh_state();
         fail_allocations_after(allowed);
-        DecodeResult r = decode_bytes(*state, stream);
+        DecodedFile r = decode_bytes(*state, stream);
         fail_allocations_after(-1);
         decoded = r.dib != nullptr;
         if (!decoded) {
@@ -355,15 +359,22 @@ TEST(Lifecycle, StopFromTheProgressHookFailsWithoutAReport)
     TempFile file(jpeg.bytes());
     auto state = fresh_state();
     ASSERT_EQ(decode_bytes(*state, Bytes{0x00}).kind, DecodeError::NOT_JPEG);
-    // The window handle carries the state to the hook, called after row 1.
-    state->output.show_progress = [](ProgressWindow window, int32_t, int32_t) {
-        request_decode_stop(*static_cast<DecoderState*>(window));
+    // The progress hook runs after row 1 and counts its calls in the window;
+    // the stop hook asks for a stop once it has run.
+    int progress_calls = 0;
+    DecodeRequest request = file_request(file.path());
+    request.window = &progress_calls;
+    request.show_progress = [](ProgressWindow window, int32_t, int32_t) {
+        ++*static_cast<int*>(window);
     };
-    GlobalHandle dib = load_jpeg(*state, state.get(), file.path().c_str(), 0, SIZE_FULL);
-    EXPECT_EQ(dib, nullptr);
-    EXPECT_NE(state->stop_requested, 0);
-    EXPECT_STREQ(state->error_text, "");
-    EXPECT_EQ(state->error_kind, DecodeError::NONE);
+    request.stop = [](ProgressWindow window) { return *static_cast<int*>(window) > 0; };
+    DecodeResult r = decode_jpeg(state.get(), request);
+    EXPECT_EQ(r.dib, nullptr);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(progress_calls, 1);
+    EXPECT_EQ(r.message, "");
+    EXPECT_EQ(r.hint, "");
+    EXPECT_EQ(r.error, DecodeError::NONE);
     EXPECT_EQ(global_blocks_alive(), 0);
 }
 
@@ -389,11 +400,14 @@ std::vector<PassedOver> passed_over_cases()
 int idle_calls = 0;
 int stop_at_call = 0;
 
-// The window handle carries the state to the hook.
-void count_idle_calls(ProgressWindow window)
+void count_idle_calls(ProgressWindow)
 {
-    if (++idle_calls == stop_at_call)
-        request_decode_stop(*static_cast<DecoderState*>(window));
+    ++idle_calls;
+}
+
+bool stop_at_chosen_call(ProgressWindow)
+{
+    return idle_calls == stop_at_call;
 }
 
 TEST(Lifecycle, IdleHookRunsWhileInputIsPassedOverAndCanStopTheDecode)
@@ -405,25 +419,28 @@ TEST(Lifecycle, IdleHookRunsWhileInputIsPassedOverAndCanStopTheDecode)
         jpeg.sos({{1, 0, 0}}).raw(flat_blocks({10})).eoi();
         TempFile file(jpeg.bytes());
         auto state = fresh_state();
-        state->idle_hook = count_idle_calls;
+        DecodeRequest request = file_request(file.path());
+        request.idle = count_idle_calls;
+        request.stop = stop_at_chosen_call;
 
         // Once for every IDLE_HOOK_BYTES of the megabyte; the picture as
         // without.
         idle_calls = 0;
         stop_at_call = 0;
-        GlobalHandle dib = load_jpeg(*state, state.get(), file.path().c_str(), false, SIZE_FULL);
-        ASSERT_NE(dib, nullptr) << state->error_text;
-        EXPECT_EQ(dib_pixel(dib, 3, 3), DC10_INDEX);
+        DecodeResult r = decode_jpeg(state.get(), request);
+        ASSERT_NE(r.dib, nullptr) << r.message;
+        EXPECT_EQ(dib_pixel(r.dib, 3, 3), DC10_INDEX);
         EXPECT_EQ(idle_calls, static_cast<int>(c.before_frame.size() / IDLE_HOOK_BYTES));
-        global_free(dib);
+        global_free(r.dib);
 
         // A stop asked for at the third call ends the reading there.
         idle_calls = 0;
         stop_at_call = 3;
-        dib = load_jpeg(*state, state.get(), file.path().c_str(), false, SIZE_FULL);
-        EXPECT_EQ(dib, nullptr);
+        r = decode_jpeg(state.get(), request);
+        EXPECT_EQ(r.dib, nullptr);
+        EXPECT_TRUE(r.stopped);
         EXPECT_EQ(idle_calls, 3);
-        EXPECT_STREQ(state->error_text, "");
+        EXPECT_EQ(r.message, "");
         EXPECT_LE(state->input_offset, 3u * IDLE_HOOK_BYTES + 2 * INPUT_BUFFER_SIZE);
         EXPECT_EQ(global_blocks_alive(), 0);
     }
@@ -436,7 +453,7 @@ TEST(Lifecycle, LaterScansAfterThePictureWriteNothing)
     jpeg.sos({{1, 0, 0}}).raw(flat_blocks({-100}));
     jpeg.eoi();
     auto state = fresh_state();
-    DecodeResult r = decode_bytes(*state, jpeg.bytes());
+    DecodedFile r = decode_bytes(*state, jpeg.bytes());
     ASSERT_NE(r.dib, nullptr) << r.error;
     EXPECT_EQ(dib_pixel(r.dib, 0, 0), DC10_INDEX);
 }

@@ -5,18 +5,30 @@
 #include "decoder/huffman_table.h"
 #include "image/image_buffer.h"
 
-DecodeResult decode_bytes(DecoderState& state, const Bytes& bytes, bool gray_only,
-                          SizeMode size_mode)
+DecodedFile decode_bytes(DecoderState& state, const Bytes& bytes, bool gray_only,
+                         SizeMode size_mode)
 {
     TempFile file(bytes);
-    DecodeResult result;
+    DecodedFile result;
     result.path = file.path();
-    result.dib = load_jpeg(state, nullptr, file.path().c_str(), gray_only, size_mode);
-    if (result.dib == nullptr) {
-        result.error = state.error_text;
-        result.kind = state.error_kind;
-    }
+    DecodeResult decoded = decode_jpeg(&state, file_request(result.path, gray_only, size_mode));
+    result.dib = decoded.dib;
+    result.error = decoded.message;
+    result.kind = decoded.error;
+    result.hint = decoded.hint;
     return result;
+}
+
+DecodeRequest file_request(const std::string& path, bool gray_only, SizeMode size_mode)
+{
+    DecodeRequest request;
+    request.path = path.c_str();
+    request.name = request.path;
+    request.gray_only = gray_only;
+    request.size_mode = size_mode;
+    request.paths.mcu_loop = McuLoop::AUTOMATIC;
+    request.paths.threads = 0;
+    return request;
 }
 
 std::unique_ptr<DecoderState> fresh_state()

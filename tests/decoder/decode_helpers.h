@@ -5,32 +5,39 @@
 #include <memory>
 #include <string>
 
-#include "decoder/decoder.h"
+#include "decoder/decoder_state.h"
 #include "support/jpeg_builder.h"
 #include "support/temp_file.h"
 
-// A decode of `bytes` written to a temporary file: the DIB, or the message
-// and kind of the failure. The DIB, if any, is freed with the object.
-struct DecodeResult {
+// A decode of `bytes` written to a temporary file: the DIB, or the message,
+// kind and hint of the failure. The DIB, if any, is freed with the object.
+struct DecodedFile {
     std::string path;
     GlobalHandle dib = nullptr;
     std::string error;
     DecodeError kind = DecodeError::NONE;
-    DecodeResult() = default;
-    DecodeResult(const DecodeResult&) = delete;
-    DecodeResult(DecodeResult&& other) noexcept
+    std::string hint;
+    DecodedFile() = default;
+    DecodedFile(const DecodedFile&) = delete;
+    DecodedFile(DecodedFile&& other) noexcept
         : path(std::move(other.path))
         , dib(other.dib)
         , error(std::move(other.error))
         , kind(other.kind)
+        , hint(std::move(other.hint))
     {
         other.dib = nullptr;
     }
-    ~DecodeResult() { global_free(dib); }
+    ~DecodedFile() { global_free(dib); }
 };
 
-DecodeResult decode_bytes(DecoderState& state, const Bytes& bytes, bool gray_only = false,
-                          SizeMode size_mode = SIZE_FULL);
+DecodedFile decode_bytes(DecoderState& state, const Bytes& bytes, bool gray_only = false,
+                         SizeMode size_mode = SIZE_FULL);
+
+// A request to decode the file at `path`, named so in messages, as the
+// programs decode it; `path` must outlive it.
+DecodeRequest file_request(const std::string& path, bool gray_only = false,
+                           SizeMode size_mode = SIZE_FULL);
 
 std::unique_ptr<DecoderState> fresh_state();
 

@@ -46,7 +46,7 @@ TEST(ErrorReport, EveryReporterFormatsItsExactText)
     };
     for (const ReportCase& c : cases) {
         auto state = std::make_unique<DecoderState>();
-        state->file_name = "C:\\PICS\\A.JPG";
+        state->request.name = "C:\\PICS\\A.JPG";
         c.report(*state);
         EXPECT_EQ(state->error_flag, -1);
         EXPECT_EQ(state->error_kind, c.kind) << c.expected;
@@ -57,7 +57,7 @@ TEST(ErrorReport, EveryReporterFormatsItsExactText)
 TEST(ErrorReport, LaterReportReplacesEarlierOne)
 {
     auto state = std::make_unique<DecoderState>();
-    state->file_name = "x.jpg";
+    state->request.name = "x.jpg";
     report_unexpected_eof(*state);
     report_not_jpeg(*state);
     EXPECT_EQ(state->error_kind, DecodeError::NOT_JPEG);
@@ -68,12 +68,12 @@ TEST(ErrorReport, LongestLinuxPathFitsWholeAndLongerIsCut)
 {
     auto state = std::make_unique<DecoderState>();
     std::string path(4095, 'p');
-    state->file_name = path.c_str();
+    state->request.name = path.c_str();
     report_rst_mismatch(*state, 0xD3, 0xD2);
     EXPECT_EQ(std::string(state->error_text), path + ": RST d2 expected. Got d3 instead!\n");
 
     std::string huge(3 * ERROR_TEXT_SIZE, 'q');
-    state->file_name = huge.c_str();
+    state->request.name = huge.c_str();
     state->error_text[ERROR_TEXT_SIZE - 1] = 'x';
     report_cannot_open(*state);
     EXPECT_EQ(std::string(state->error_text).size(), ERROR_TEXT_SIZE - 1);

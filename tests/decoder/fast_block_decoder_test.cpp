@@ -165,7 +165,7 @@ class Side {
 public:
     Side(const Picture& picture, const Mode& mode, const std::string& path, int lead)
     {
-        s->file_name = "d.jpg";
+        s->request.name = "d.jpg";
         for (int t = 0; t < 2; ++t) {
             EXPECT_TRUE(define_table(*s, static_cast<uint8_t>(t), picture.dc[t]));
             EXPECT_TRUE(define_table(*s, static_cast<uint8_t>(AC_TABLE_BASE + t), picture.ac[t]));

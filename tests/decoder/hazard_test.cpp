@@ -183,7 +183,7 @@ TEST(Hazards, HostileHeadersAreRefusedWithAMessage)
     };
     for (const Hazard& c : cases) {
         auto state = fresh_state();
-        DecodeResult r = decode_bytes(*state, c.stream);
+        DecodedFile r = decode_bytes(*state, c.stream);
         EXPECT_EQ(r.dib, nullptr) << c.name;
         EXPECT_EQ(r.kind, c.kind) << c.name << ": " << r.error;
     }
@@ -197,7 +197,7 @@ TEST(Hazards, SegmentLengthsZeroAndOne)
             JpegBuilder jpeg;
             jpeg.soi().raw({0xFF, code, 0x00, length, 0xFF, 0xD9});
             auto state = fresh_state();
-            DecodeResult r = decode_bytes(*state, jpeg.bytes());
+            DecodedFile r = decode_bytes(*state, jpeg.bytes());
             EXPECT_EQ(r.kind, DecodeError::UNEXPECTED_EOF) << int{code} << int{length};
         }
         // Table segments that short define nothing and are passed over.
@@ -206,7 +206,7 @@ TEST(Hazards, SegmentLengthsZeroAndOne)
         tables.raw({0xFF, 0xC4, 0x00, length}).sof0(8, 8, {{1, 1, 1, 0}});
         tables.sos({{1, 0, 0}}).raw(zero_blocks(1)).eoi();
         auto state = fresh_state();
-        DecodeResult r = decode_bytes(*state, tables.bytes());
+        DecodedFile r = decode_bytes(*state, tables.bytes());
         EXPECT_NE(r.dib, nullptr) << r.error;
     }
 }
@@ -233,7 +233,7 @@ TEST(Hazards, TableSegmentsLongerThan32767BytesAreRead)
     jpeg.soi().segment(0xDB, quant).segment(0xC4, huffman).sof0(8, 8, {{1, 1, 1, 0}});
     jpeg.sos({{1, 0, 0}}).raw(flat_blocks({10})).eoi();
     auto state = fresh_state();
-    DecodeResult r = decode_bytes(*state, jpeg.bytes());
+    DecodedFile r = decode_bytes(*state, jpeg.bytes());
     ASSERT_NE(r.dib, nullptr) << r.error;
     EXPECT_EQ(dib_pixel(r.dib, 0, 0), 69);  // DC 10 with q 8: (10 + 128) >> 1
 }
@@ -256,7 +256,7 @@ TEST(Hazards, DamagedEntropyDataDecodesWithoutHarm)
     jpeg.sos({{1, 0, 0}}).raw(bits.finish()).eoi();
     for (SizeMode size : {SIZE_FULL, SIZE_HALF}) {
         auto state = fresh_state();
-        DecodeResult r = decode_bytes(*state, jpeg.bytes(), 0, size);
+        DecodedFile r = decode_bytes(*state, jpeg.bytes(), 0, size);
         EXPECT_NE(r.dib, nullptr) << r.error;
     }
 }
@@ -271,7 +271,7 @@ TEST(Hazards, MoreThan65535McusAllDecode)
         bits.block(luminance_dc, luminance_ac, 0);
     jpeg.sos({{1, 0, 0}}).raw(bits.finish()).eoi();
     auto state = fresh_state();
-    DecodeResult r = decode_bytes(*state, jpeg.bytes(), 0, SIZE_FULL);
+    DecodedFile r = decode_bytes(*state, jpeg.bytes(), 0, SIZE_FULL);
     ASSERT_NE(r.dib, nullptr) << r.error;
     EXPECT_EQ(state->mcu_count, 66048u);
     EXPECT_EQ(dib_pixel(r.dib, 4095, 1031), 69);
@@ -288,7 +288,7 @@ TEST(Hazards, GridWiderThan32767PixelsDecodes)
         bits.block(luminance_dc, luminance_ac, i == 5000 ? -20 : 0);
     jpeg.sos({{1, 0, 0}}).raw(bits.finish()).eoi();
     auto state = fresh_state();
-    DecodeResult r = decode_bytes(*state, jpeg.bytes(), 0, SIZE_FULL);
+    DecodedFile r = decode_bytes(*state, jpeg.bytes(), 0, SIZE_FULL);
     ASSERT_NE(r.dib, nullptr) << r.error;
     EXPECT_EQ(dib_pixel(r.dib, 39999, 7), 69);
     EXPECT_EQ(dib_pixel(r.dib, 40000, 7), 59);  // DC -10: (-10 + 128) >> 1

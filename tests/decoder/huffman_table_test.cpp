@@ -63,7 +63,7 @@ TEST(HuffmanTable, OneSymbolAndNoSymbols)
 TEST(HuffmanTable, CountsThatAreNoPrefixCodeAreRefused)
 {
     auto state = std::make_unique<DecoderState>();
-    state->file_name = "t.jpg";
+    state->request.name = "t.jpg";
     // Three 1-bit codes cannot exist; neither can 2 + 3 codes of 1 and 2 bits.
     for (const HuffmanCodes& bad :
          {HuffmanCodes{{3}, {1, 2, 3}}, HuffmanCodes{{2, 3}, {1, 2, 3, 4, 5}}}) {

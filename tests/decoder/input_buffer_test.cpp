@@ -12,7 +12,7 @@ public:
     explicit Input(const Bytes& bytes)
         : file_(bytes)
     {
-        state_->file_name = "in.jpg";
+        state_->request.name = "in.jpg";
         state_->input_file = std::fopen(file_.path().c_str(), "rb");
         EXPECT_TRUE(alloc_input_buffer(*state_));
         start_input(*state_);

@@ -68,8 +68,12 @@ void record_progress(ProgressWindow window, int32_t y, int32_t height)
     if (recorder->digest_rows)
         outcome.rows_at_progress.push_back(
             digest(output.pixel_origin, size_t{output.row_stride} * output.out_height));
-    if (outcome.progress.size() > recorder->stop_at_call)
-        request_decode_stop(*recorder->state);
+}
+
+bool stop_from_chosen_call(ProgressWindow window)
+{
+    auto* recorder = static_cast<Recorder*>(window);
+    return recorder->outcome->progress.size() > recorder->stop_at_call;
 }
 
 int64_t offset(const void* position, const void* base)
@@ -138,11 +142,13 @@ Outcome decode_with(DecoderState& state, McuLoop loop, uint8_t threads, const st
 {
     Outcome outcome;
     Recorder recorder{&state, &outcome, stop_at_call, threads == 1};
-    state.mcu_loop = loop;
-    state.threads = threads;
-    state.output.show_progress = record_progress;
-    state.stop_requested = false;
-    GlobalHandle dib = load_jpeg(state, &recorder, path.c_str(), mode.gray_only, mode.size_mode);
+    DecodeRequest request = file_request(path, mode.gray_only, mode.size_mode);
+    request.paths.mcu_loop = loop;
+    request.paths.threads = threads;
+    request.window = &recorder;
+    request.show_progress = record_progress;
+    request.stop = stop_from_chosen_call;
+    GlobalHandle dib = decode_jpeg(&state, request).dib;
     if (dib != nullptr) {
         const uint8_t* bytes = global_lock(dib);
         outcome.dib.assign(bytes, bytes + global_size(dib));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "decode_helpers.h"
-#include "decoder/refusal_hint.h"
 
 namespace {
 
@@ -40,10 +39,9 @@ struct HintCase {
 std::string hint_of(const Bytes& file)
 {
     auto state = fresh_state();
-    DecodeResult result = decode_bytes(*state, file);
+    DecodedFile result = decode_bytes(*state, file);
     EXPECT_EQ(result.dib, nullptr);
-    char text[200];
-    return refusal_hint(*state, text, sizeof text) ? text : "";
+    return result.hint;
 }
 
 TEST(RefusalHint, SaysWhatKindOfFileWasRefused)
@@ -91,11 +89,10 @@ TEST(RefusalHint, SaysWhatKindOfFileWasRefused)
 TEST(RefusalHint, NoneAfterALaterGoodFrameInTheSameState)
 {
     auto state = fresh_state();
-    DecodeResult progressive = decode_bytes(*state, frame_file(0xC2, {Y11}));
-    char text[200];
-    ASSERT_TRUE(refusal_hint(*state, text, sizeof text));
-    DecodeResult truncated = decode_bytes(*state, cut_frame());
-    EXPECT_FALSE(refusal_hint(*state, text, sizeof text)) << text;
+    DecodedFile progressive = decode_bytes(*state, frame_file(0xC2, {Y11}));
+    ASSERT_NE(progressive.hint, "");
+    DecodedFile truncated = decode_bytes(*state, cut_frame());
+    EXPECT_EQ(truncated.hint, "");
 }
 
 }  // namespace

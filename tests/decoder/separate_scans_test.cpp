@@ -20,9 +20,10 @@ std::string fixture(const std::string& name)
 std::vector<uint8_t> decode_fixture(DecoderState& state, const std::string& name, bool gray_only,
                                     SizeMode size_mode)
 {
-    GlobalHandle dib = load_jpeg(state, nullptr, fixture(name).c_str(), gray_only, size_mode);
+    DecodeResult decoded = decode_jpeg(&state, file_request(fixture(name), gray_only, size_mode));
+    GlobalHandle dib = decoded.dib;
     if (dib == nullptr) {
-        ADD_FAILURE() << name << ": " << state.error_text;
+        ADD_FAILURE() << name << ": " << decoded.message;
         return {};
     }
     const uint8_t* bytes = global_lock(dib);
@@ -97,13 +98,13 @@ int allocations_needed(const std::string& name)
     for (int allowed = 0; allowed < 64; ++allowed) {
         auto state = fresh_state();
         fail_allocations_after(allowed);
-        GlobalHandle dib = load_jpeg(*state, nullptr, fixture(name).c_str(), false, SIZE_FULL);
+        DecodeResult decoded = decode_jpeg(state.get(), file_request(fixture(name)));
         fail_allocations_after(-1);
-        if (dib != nullptr) {
-            global_free(dib);
+        if (decoded.dib != nullptr) {
+            global_free(decoded.dib);
             return allowed;
         }
-        EXPECT_EQ(state->error_kind, DecodeError::OUT_OF_MEMORY) << name << " " << allowed;
+        EXPECT_EQ(decoded.error, DecodeError::OUT_OF_MEMORY) << name << " " << allowed;
         EXPECT_EQ(global_blocks_alive(), 0) << name << " " << allowed;
     }
     ADD_FAILURE() << name << " never decodes";

@@ -38,6 +38,7 @@
 #include <string>
 #include <utility>
 
+#include "decoder/decoder_state.h"
 #include "image/image_buffer.h"
 #include "memory/memory.h"
 #include "platform/qt/qt_window.h"
@@ -467,7 +468,8 @@ TEST_F(QtWindowTest, ClosingDuringAMarkerSearchOverAHugeFileEndsIt)
     CloseDuringDecode outcome = close_during_decode(file.path(), 1);
     EXPECT_EQ(outcome.code, 0);
     EXPECT_FALSE(outcome.message_seen);
-    EXPECT_LT(decoder_state.input_offset, uint64_t{1} << 30);
+    // The decoder's own record tells how far it read.
+    EXPECT_LT(decoder_state->input_offset, uint64_t{1} << 30);
 }
 
 TEST_F(QtWindowTest, CloseDuringTheDecodeAtStartEndsTheProgramBeforeItsLoop)

@@ -7,7 +7,7 @@
 #include "memory/memory.h"
 
 std::deque<ScriptedDecode> scripted_decodes;
-std::vector<DecodeRequest> decode_requests;
+std::vector<RecordedRequest> decode_requests;
 int deepest_decode_nesting = 0;
 
 namespace {
@@ -63,14 +63,14 @@ uint32_t scripted_colour(int32_t x, int32_t y)
     return table_colour(colour_index(x, y));
 }
 
-GlobalHandle load_jpeg(DecoderState& state, ProgressWindow window, const char* file_name,
-                       bool gray_only, SizeMode size_mode)
+DecodeResult decode_jpeg(DecoderState*, const DecodeRequest& request)
 {
-    decode_requests.push_back({file_name, gray_only, size_mode});
-    state.error_text[0] = '\0';
+    decode_requests.push_back({request.name, request.gray_only, request.size_mode});
+    DecodeResult result;
     if (scripted_decodes.empty()) {
-        std::snprintf(state.error_text, sizeof state.error_text, "Can't open %s...\n", file_name);
-        return nullptr;
+        result.error = DecodeError::CANNOT_OPEN;
+        result.message = std::string("Can't open ") + request.name + "...\n";
+        return result;
     }
     ScriptedDecode script = scripted_decodes.front();
     scripted_decodes.pop_front();
@@ -80,27 +80,35 @@ GlobalHandle load_jpeg(DecoderState& state, ProgressWindow window, const char* f
         deepest_decode_nesting = decode_nesting;
     GlobalHandle dib = make_picture(script.width, script.height);
     int32_t rows = (script.height + script.band - 1) / script.band;
-    for (int32_t row = 1; row < rows && !state.stop_requested; ++row) {
-        if (state.output.show_progress != nullptr)
-            state.output.show_progress(window, script.height - (row + 1) * script.band,
-                                       script.height);
+    for (int32_t row = 1; row < rows && !result.stopped; ++row) {
+        if (request.show_progress == nullptr)
+            continue;
+        request.show_progress(request.window, script.height - (row + 1) * script.band,
+                              script.height);
+        result.stopped = request.stop != nullptr && request.stop(request.window);
     }
     --decode_nesting;
 
-    if (state.stop_requested || script.error != nullptr) {
+    result.image_type = script.image_type;
+    if (result.stopped || script.error != nullptr) {
         global_free(dib);
-        if (!state.stop_requested)
-            std::snprintf(state.error_text, sizeof state.error_text, "%s", script.error);
-        return nullptr;
+        if (!result.stopped) {
+            result.error = script.kind;
+            result.message = script.error;
+        }
+        return result;
     }
-    state.width = static_cast<uint16_t>(script.width);
-    state.height = static_cast<uint16_t>(script.height);
-    state.image_type = script.image_type;
-    state.size_mode = script.resolved_mode;
-    return dib;
+    result.dib = dib;
+    result.width = static_cast<uint16_t>(script.width);
+    result.height = static_cast<uint16_t>(script.height);
+    result.drawn_size = script.resolved_mode;
+    return result;
 }
 
-void request_decode_stop(DecoderState& state)
+// The shell keeps a record for the real decoder; the stand-in needs none.
+OwnedDecoderState make_decoder_state()
 {
-    state.stop_requested = true;
+    return nullptr;
 }
+
+void DecoderStateDeleter::operator()(DecoderState*) const {}

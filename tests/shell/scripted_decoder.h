@@ -1,6 +1,7 @@
-// A stand-in for the decoder, for the shell's tests: each load_jpeg plays
+// A stand-in for the decoder, for the shell's tests: each decode_jpeg plays
 // the next script, making a DIB of the planned size and calling the
-// progress hook as the decoder does, after every MCU row but the last.
+// progress and stop hooks as the decoder does, after every MCU row but the
+// last.
 #pragma once
 
 #include <cstdint>
@@ -8,25 +9,26 @@
 #include <string>
 #include <vector>
 
-#include "decoder/decoder_state.h"
+#include "decoder/decoder.h"
 
 struct ScriptedDecode {
     int32_t width = 16;
     int32_t height = 16;
     ImageType image_type = IMAGE_GRAY;
     SizeMode resolved_mode = SIZE_FULL;
-    int32_t band = 8;             // output rows per MCU row
-    const char* error = nullptr;  // fails with this text after the last row
+    int32_t band = 8;                          // output rows per MCU row
+    const char* error = nullptr;               // fails with this text after the last row,
+    DecodeError kind = DecodeError::NOT_JPEG;  // as this kind
 };
 
-struct DecodeRequest {
+struct RecordedRequest {
     std::string file_name;
     bool gray_only;
     SizeMode size_mode;
 };
 
 extern std::deque<ScriptedDecode> scripted_decodes;
-extern std::vector<DecodeRequest> decode_requests;
+extern std::vector<RecordedRequest> decode_requests;
 // Decodes under way at once, at most; the shell must keep it at 1.
 extern int deepest_decode_nesting;
 

@@ -137,7 +137,7 @@ TEST_F(ViewerKeysTest, OpenStartsInThePicturesFolderAndOffersJpegAndAllFiles)
     EXPECT_EQ(platform.open_dialog_folder, "");
 }
 
-std::string name_of(const DecodeRequest& request)
+std::string name_of(const RecordedRequest& request)
 {
     return request.file_name.substr(request.file_name.rfind('/') + 1);
 }
@@ -165,7 +165,7 @@ TEST_F(ViewerKeysTest, NextAndPreviousWalkTheFolderInNaturalOrder)
     press(VK_BACK);
 
     std::vector<std::string> shown;
-    for (const DecodeRequest& request : decode_requests)
+    for (const RecordedRequest& request : decode_requests)
         shown.push_back(name_of(request));
     EXPECT_EQ(shown, (std::vector<std::string>{"IMG3.jpeg", "img10.jpg", "photo.jpe", "img1.jfif",
                                                "photo.jpe", "img10.jpg"}));

@@ -21,22 +21,32 @@ std::string fixture(const char* name)
 }
 
 // One state for every decode, as the viewer keeps it from file to file.
-DecoderState& decoder_state()
+DecoderState* decoder_state()
 {
-    static auto state = std::make_unique<DecoderState>();
-    return *state;
+    static OwnedDecoderState state = make_decoder_state();
+    return state.get();
 }
 
 // The BMP file the converter writes for `path`, or an empty vector after a
-// test failure.
-std::vector<uint8_t> convert(const std::string& path, bool gray_only, SizeMode size_mode)
+// test failure; `half`, if given, tells whether it was drawn at half size.
+std::vector<uint8_t> convert(const std::string& path, bool gray_only, SizeMode size_mode,
+                             bool* half = nullptr)
 {
-    DecoderState& state = decoder_state();
-    GlobalHandle dib = load_jpeg(state, nullptr, path.c_str(), gray_only, size_mode);
+    DecodeRequest request;
+    request.path = path.c_str();
+    request.name = request.path;
+    request.gray_only = gray_only;
+    request.size_mode = size_mode;
+    request.paths.mcu_loop = McuLoop::AUTOMATIC;
+    request.paths.threads = 0;
+    DecodeResult decoded = decode_jpeg(decoder_state(), request);
+    GlobalHandle dib = decoded.dib;
     if (dib == nullptr) {
-        ADD_FAILURE() << path << ": " << state.error_text;
+        ADD_FAILURE() << path << ": " << decoded.message;
         return {};
     }
+    if (half != nullptr)
+        *half = decoded.drawn_size == SIZE_HALF;
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::tmpfile(), std::fclose);
     int fd = fileno(file.get());
     EXPECT_EQ(write_bmp(fd, dib), 0);
@@ -112,13 +122,12 @@ TEST(EndToEnd, MatchesLibjpegAndTheRecordedDigest)
 {
     for (const Case& c : CASES) {
         SCOPED_TRACE(describe(c));
-        std::vector<uint8_t> bmp = convert(fixture(c.fixture), c.gray_only, c.size_mode);
+        bool half = false;
+        std::vector<uint8_t> bmp = convert(fixture(c.fixture), c.gray_only, c.size_mode, &half);
         Picture ours = read_palette_bmp(bmp);
         ASSERT_EQ(ours.width, c.width);
         ASSERT_EQ(ours.height, c.height);
 
-        // After a decode size_mode holds the size it resolved to.
-        bool half = decoder_state().size_mode == SIZE_HALF;
         Picture reference = libjpeg_decode(fixture(c.fixture), half, c.gray_only != 0);
         EXPECT_EQ(libjpeg_mismatch(ours, reference), "");
 
