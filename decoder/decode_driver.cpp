@@ -98,7 +98,7 @@ static DecodeResult result_of(const DecoderState& state, GlobalHandle dib)
     return result;
 }
 
-DecodeResult decode_jpeg(DecoderState* record, const DecodeRequest& request)
+DecodeResult load_jpeg(DecoderState* record, const DecodeRequest& request)
 {
     if (record == nullptr) {
         DecodeResult result;

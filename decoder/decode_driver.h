@@ -1,5 +1,5 @@
 // Control flow of a decode: stream, frame and scan levels, restart intervals
-// and MCUs, behind decode_jpeg.
+// and MCUs, behind load_jpeg.
 #pragma once
 
 #include "decoder/decoder_state.h"

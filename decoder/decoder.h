@@ -73,7 +73,7 @@ using OwnedDecoderState = std::unique_ptr<DecoderState, DecoderStateDeleter>;
 OwnedDecoderState make_decoder_state();
 
 // A null `state` (make_decoder_state found no memory) fails as out of memory.
-DecodeResult decode_jpeg(DecoderState* state, const DecodeRequest& request);
+DecodeResult load_jpeg(DecoderState* state, const DecodeRequest& request);
 
 // Writes a failed decode's message to `out` as "PROGRAM: MESSAGE", without
 // its closing newline and with control characters escaped, then the hint, if

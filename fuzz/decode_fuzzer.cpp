@@ -1,4 +1,4 @@
-// libFuzzer target: one file through decode_jpeg (see check_one_file).
+// libFuzzer target: one file through load_jpeg (see check_one_file).
 #include "fuzz/fuzz_checks.h"
 #include "memory/memory.h"
 

@@ -61,7 +61,7 @@ void decode(Outcome& outcome, DecoderState& state, std::string_view input,
     request.gray_only = (flags & 1) != 0;
     request.size_mode = size_modes[flags >> 1 & 3];
     request.paths = paths;
-    DecodeResult result = decode_jpeg(&state, request);
+    DecodeResult result = load_jpeg(&state, request);
     outcome.dib = result.dib;
     if (outcome.dib == nullptr) {
         outcome.error = result.message;

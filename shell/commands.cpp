@@ -127,7 +127,7 @@ void decode_current_file()
     request.show_progress = show_progress;
     request.idle = keep_answering;
     request.stop = close_asked;
-    DecodeResult decoded = decode_jpeg(decoder_state.get(), request);
+    DecodeResult decoded = load_jpeg(decoder_state.get(), request);
     GlobalHandle picture = decoded.dib;
     shell.decoding = false;
     if (shell.close_pending) {

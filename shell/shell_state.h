@@ -53,7 +53,7 @@ struct ShellState {
 
     GlobalHandle image_dib = nullptr;
 
-    // Set while decode_jpeg runs; a close asked for meanwhile is kept until
+    // Set while load_jpeg runs; a close asked for meanwhile is kept until
     // the decode has ended.
     bool decoding = false;
     bool close_pending = false;

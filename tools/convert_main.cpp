@@ -131,7 +131,7 @@ int convert(const ConvertOptions& options)
     request.size_mode = options.size_mode;
     request.paths.mcu_loop = McuLoop::AUTOMATIC;
     request.paths.threads = options.threads;
-    DecodeResult decoded = decode_jpeg(state.get(), request);
+    DecodeResult decoded = load_jpeg(state.get(), request);
     close_input(input);
     if (decoded.dib == nullptr) {
         print_decode_failure(stderr, "orvane-convert", decoded);

@@ -282,11 +282,11 @@ TEST(Lifecycle, TablesCarryOverToTheNextFile)
 TEST(Lifecycle, CannotOpenNamesThePath)
 {
     auto state = fresh_state();
-    DecodeResult r = decode_jpeg(state.get(), file_request("/nonexistent/dir/pic.jpg"));
+    DecodeResult r = load_jpeg(state.get(), file_request("/nonexistent/dir/pic.jpg"));
     EXPECT_EQ(r.dib, nullptr);
     EXPECT_EQ(r.error, DecodeError::CANNOT_OPEN);
     EXPECT_EQ(r.message, "Can't open /nonexistent/dir/pic.jpg...\n");
-    EXPECT_EQ(decode_jpeg(state.get(), file_request("")).message, "Can't open ...\n");
+    EXPECT_EQ(load_jpeg(state.get(), file_request("")).message, "Can't open ...\n");
 }
 
 TEST(Lifecycle, OpensOnlyRegularFilesByName)
@@ -298,7 +298,7 @@ TEST(Lifecycle, OpensOnlyRegularFilesByName)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     auto state = fresh_state();
     for (const std::string& path : {fifo, folder}) {
-        DecodeResult r = decode_jpeg(state.get(), file_request(path));
+        DecodeResult r = load_jpeg(state.get(), file_request(path));
         EXPECT_EQ(r.dib, nullptr);
         EXPECT_EQ(r.message, "Can't open " + path + "...\n");
     }
@@ -320,7 +320,7 @@ TEST(Lifecycle, DecodesAStreamAndNamesItAsTold)
     DecodeRequest request;
     request.stream = file;
     request.name = "-";
-    DecodeResult r = decode_jpeg(state.get(), request);
+    DecodeResult r = load_jpeg(state.get(), request);
     ASSERT_NE(r.dib, nullptr) << r.message;
     EXPECT_EQ(dib_pixel(r.dib, 3, 3), DC10_INDEX);
     global_free(r.dib);
@@ -329,7 +329,7 @@ TEST(Lifecycle, DecodesAStreamAndNamesItAsTold)
     EXPECT_EQ(std::fclose(file), 0);
 
     request.stream = nullptr;
-    EXPECT_EQ(decode_jpeg(state.get(), request).message, "Can't open -...\n");
+    EXPECT_EQ(load_jpeg(state.get(), request).message, "Can't open -...\n");
 }
 
 TEST(Lifecycle, EveryFailedAllocationIsReportedAndLeavesNothing)
@@ -368,7 +368,7 @@ TEST(Lifecycle, StopFromTheProgressHookFailsWithoutAReport)
         ++*static_cast<int*>(window);
     };
     request.stop = [](ProgressWindow window) { return *static_cast<int*>(window) > 0; };
-    DecodeResult r = decode_jpeg(state.get(), request);
+    DecodeResult r = load_jpeg(state.get(), request);
     EXPECT_EQ(r.dib, nullptr);
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(progress_calls, 1);
@@ -427,7 +427,7 @@ TEST(Lifecycle, IdleHookRunsWhileInputIsPassedOverAndCanStopTheDecode)
         // without.
         idle_calls = 0;
         stop_at_call = 0;
-        DecodeResult r = decode_jpeg(state.get(), request);
+        DecodeResult r = load_jpeg(state.get(), request);
         ASSERT_NE(r.dib, nullptr) << r.message;
         EXPECT_EQ(dib_pixel(r.dib, 3, 3), DC10_INDEX);
         EXPECT_EQ(idle_calls, static_cast<int>(c.before_frame.size() / IDLE_HOOK_BYTES));
@@ -436,7 +436,7 @@ TEST(Lifecycle, IdleHookRunsWhileInputIsPassedOverAndCanStopTheDecode)
         // A stop asked for at the third call ends the reading there.
         idle_calls = 0;
         stop_at_call = 3;
-        r = decode_jpeg(state.get(), request);
+        r = load_jpeg(state.get(), request);
         EXPECT_EQ(r.dib, nullptr);
         EXPECT_TRUE(r.stopped);
         EXPECT_EQ(idle_calls, 3);

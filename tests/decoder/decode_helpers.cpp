@@ -11,7 +11,7 @@ DecodedFile decode_bytes(DecoderState& state, const Bytes& bytes, bool gray_only
     TempFile file(bytes);
     DecodedFile result;
     result.path = file.path();
-    DecodeResult decoded = decode_jpeg(&state, file_request(result.path, gray_only, size_mode));
+    DecodeResult decoded = load_jpeg(&state, file_request(result.path, gray_only, size_mode));
     result.dib = decoded.dib;
     result.error = decoded.message;
     result.kind = decoded.error;

@@ -32,7 +32,7 @@ TEST(DecodeResult, GivesTheFrameSizeAndTheSizeDrawnApart)
         int blocks = ((c.width + 7) / 8) * ((c.height + 7) / 8);
         jpeg.sos({{1, 0, 0}}).raw(zero_blocks(blocks)).eoi();
         TempFile file(jpeg.bytes());
-        DecodeResult r = decode_jpeg(state.get(), file_request(file.path(), false, c.requested));
+        DecodeResult r = load_jpeg(state.get(), file_request(file.path(), false, c.requested));
         ASSERT_NE(r.dib, nullptr) << r.message;
         global_free(r.dib);
         EXPECT_EQ(r.frame_width, c.width);
@@ -52,7 +52,7 @@ TEST(DecodeResult, AFailureKeepsTheFrameItReadAndNoneOfAnEarlierFile)
     JpegBuilder cut = gray_header(24, 16);
     cut.sos({{1, 0, 0}});
     TempFile cut_file(cut.bytes());
-    DecodeResult r = decode_jpeg(state.get(), file_request(cut_file.path()));
+    DecodeResult r = load_jpeg(state.get(), file_request(cut_file.path()));
     EXPECT_EQ(r.dib, nullptr);
     EXPECT_EQ(r.error, DecodeError::UNEXPECTED_EOF);
     EXPECT_EQ(r.message, "Unexpected EOF " + cut_file.path() + "...\n");
@@ -63,7 +63,7 @@ TEST(DecodeResult, AFailureKeepsTheFrameItReadAndNoneOfAnEarlierFile)
     EXPECT_EQ(r.height, 0);
 
     TempFile empty_file(Bytes{0xFF, 0xD8, 0xFF, 0xD9});
-    r = decode_jpeg(state.get(), file_request(empty_file.path()));
+    r = load_jpeg(state.get(), file_request(empty_file.path()));
     EXPECT_EQ(r.error, DecodeError::NOT_JPEG);
     EXPECT_EQ(r.frame_width, 0);
     EXPECT_EQ(r.frame_height, 0);
@@ -72,7 +72,7 @@ TEST(DecodeResult, AFailureKeepsTheFrameItReadAndNoneOfAnEarlierFile)
 
 TEST(DecodeResult, NoRecordFailsAsOutOfMemory)
 {
-    DecodeResult r = decode_jpeg(nullptr, file_request("any.jpg"));
+    DecodeResult r = load_jpeg(nullptr, file_request("any.jpg"));
     EXPECT_EQ(r.dib, nullptr);
     EXPECT_EQ(r.error, DecodeError::OUT_OF_MEMORY);
     EXPECT_EQ(r.message, "out of memory...\n");

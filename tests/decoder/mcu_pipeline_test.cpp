@@ -148,7 +148,7 @@ Outcome decode_with(DecoderState& state, McuLoop loop, uint8_t threads, const st
     request.window = &recorder;
     request.show_progress = record_progress;
     request.stop = stop_from_chosen_call;
-    GlobalHandle dib = decode_jpeg(&state, request).dib;
+    GlobalHandle dib = load_jpeg(&state, request).dib;
     if (dib != nullptr) {
         const uint8_t* bytes = global_lock(dib);
         outcome.dib.assign(bytes, bytes + global_size(dib));

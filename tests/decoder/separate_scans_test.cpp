@@ -20,7 +20,7 @@ std::string fixture(const std::string& name)
 std::vector<uint8_t> decode_fixture(DecoderState& state, const std::string& name, bool gray_only,
                                     SizeMode size_mode)
 {
-    DecodeResult decoded = decode_jpeg(&state, file_request(fixture(name), gray_only, size_mode));
+    DecodeResult decoded = load_jpeg(&state, file_request(fixture(name), gray_only, size_mode));
     GlobalHandle dib = decoded.dib;
     if (dib == nullptr) {
         ADD_FAILURE() << name << ": " << decoded.message;
@@ -98,7 +98,7 @@ int allocations_needed(const std::string& name)
     for (int allowed = 0; allowed < 64; ++allowed) {
         auto state = fresh_state();
         fail_allocations_after(allowed);
-        DecodeResult decoded = decode_jpeg(state.get(), file_request(fixture(name)));
+        DecodeResult decoded = load_jpeg(state.get(), file_request(fixture(name)));
         fail_allocations_after(-1);
         if (decoded.dib != nullptr) {
             global_free(decoded.dib);

@@ -63,7 +63,7 @@ uint32_t scripted_colour(int32_t x, int32_t y)
     return table_colour(colour_index(x, y));
 }
 
-DecodeResult decode_jpeg(DecoderState*, const DecodeRequest& request)
+DecodeResult load_jpeg(DecoderState*, const DecodeRequest& request)
 {
     decode_requests.push_back({request.name, request.gray_only, request.size_mode});
     DecodeResult result;

@@ -1,4 +1,4 @@
-// A stand-in for the decoder, for the shell's tests: each decode_jpeg plays
+// A stand-in for the decoder, for the shell's tests: each load_jpeg plays
 // the next script, making a DIB of the planned size and calling the
 // progress and stop hooks as the decoder does, after every MCU row but the
 // last.

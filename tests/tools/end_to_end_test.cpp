@@ -39,7 +39,7 @@ std::vector<uint8_t> convert(const std::string& path, bool gray_only, SizeMode s
     request.size_mode = size_mode;
     request.paths.mcu_loop = McuLoop::AUTOMATIC;
     request.paths.threads = 0;
-    DecodeResult decoded = decode_jpeg(decoder_state(), request);
+    DecodeResult decoded = load_jpeg(decoder_state(), request);
     GlobalHandle dib = decoded.dib;
     if (dib == nullptr) {
         ADD_FAILURE() << path << ": " << decoded.message;
