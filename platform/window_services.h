@@ -1,6 +1,6 @@
 // The platform layer, needing nothing below it: the window-system services
 // of the viewer, windows and their messages, menus, dialogs, scroll bars,
-// painting of 8-bit DIB bands, palettes and dropped files. The shell calls
+// painting of 8-bit DIB bands and dropped files. The shell calls
 // only these; one implementation drives Qt (platform/qt/), another records
 // the calls for tests.
 #pragma once
@@ -29,9 +29,6 @@ enum Message : uint32_t {
     WM_MOUSEWHEEL = 0x020A,   // wparam: delta, 120 per notch, up positive; lparam: MK_ keys
     WM_MOUSEHWHEEL = 0x020E,  // wparam: delta, right positive
     WM_DROPFILES = 0x0233,    // wparam: DropHandle
-    // wparam: the window that changed the palette. The Qt backend never
-    // sends it (no display has a palette); the shell still answers it.
-    WM_PALETTECHANGED = 0x0311,
     // The file given to watch_file has been written, once per change.
     WM_WATCHED_FILE_CHANGED = 0x0401,
 };
@@ -113,8 +110,6 @@ struct Rect {
 
 struct DeviceContextData;
 using DeviceContext = DeviceContextData*;
-struct PaletteData;
-using PaletteHandle = PaletteData*;
 struct MenuData;
 using MenuHandle = MenuData*;
 struct DropData;
@@ -190,13 +185,6 @@ struct FileFilter {
     const char* patterns;
 };
 
-struct PaletteEntry {
-    uint8_t red;
-    uint8_t green;
-    uint8_t blue;
-    uint8_t flags;
-};
-
 // Sets the window system up for the program, and takes it down after the
 // message loop has ended.
 void start_platform(const char* program_name);
@@ -266,8 +254,6 @@ void invalidate_rect(WindowHandle window, bool erase);
 // to the window background where an invalidation asked for it.
 DeviceContext begin_paint(WindowHandle window, Rect& update);
 void end_paint(WindowHandle window, DeviceContext dc);
-DeviceContext get_dc(WindowHandle window);
-void release_dc(WindowHandle window, DeviceContext dc);
 // Draws `height` rows of an 8-bit packed DIB at (x, y): `bits` points at DIB
 // row `first_scan`, the band's lowest; the band holds `scan_count` rows, and
 // the part drawn starts at column source_x, row source_y counted from the
@@ -275,19 +261,6 @@ void release_dc(WindowHandle window, DeviceContext dc);
 void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t source_x, int32_t source_y, int32_t first_scan,
                             int32_t scan_count, const uint8_t* bits, const uint8_t* header);
-// Logical palettes. No display here has a hardware palette: set_dib_bits_to_device
-// takes its colours from the DIB, so a palette changes no pixel. They stay
-// because the shell makes one from the picture's colour table at each paint
-// and owns it until the next, which its tests follow; realising one would do
-// nothing and is left out.
-PaletteHandle create_palette(const PaletteEntry* entries, uint16_t count);
-PaletteHandle default_palette();
-// Returns the palette that the context held before; selecting none changes
-// nothing and returns none.
-PaletteHandle select_palette(DeviceContext dc, PaletteHandle palette, bool background);
-// Deleting the default palette, or none, does nothing.
-void delete_palette(PaletteHandle palette);
-
 // Puts an 8-bit packed DIB on the clipboard, as PNG and BMP.
 void set_clipboard_dib(WindowHandle owner, const uint8_t* header);
 

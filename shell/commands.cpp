@@ -37,14 +37,6 @@ SizeMode chosen_size_mode()
     return shell.half_choice != 0 ? SIZE_HALF : SIZE_FULL;
 }
 
-void free_picture()
-{
-    if (shell.image_dib != nullptr) {
-        global_free(shell.image_dib);
-        shell.image_dib = nullptr;
-    }
-}
-
 // Standard error gets the message with the name's control characters
 // escaped, and a hint for a kind of file the decoder does not take; the
 // message box shows those characters as U+FFFD and keeps the text's own
@@ -108,7 +100,7 @@ void decode_current_file()
     // The decoder's record serves one decode at a time.
     if (shell.decoding)
         return;
-    free_picture();
+    release_picture();
     shell.fit_pending = false;
     shell.reload_pending = false;
     shell.decoding = true;
@@ -177,8 +169,10 @@ void show_about_box()
 
 void release_picture()
 {
-    free_picture();
-    release_palette();
+    if (shell.image_dib != nullptr) {
+        global_free(shell.image_dib);
+        shell.image_dib = nullptr;
+    }
 }
 
 void exit_program()

@@ -11,8 +11,6 @@ namespace {
 
 constexpr int32_t LINE_STEP = 8;
 
-constexpr uint32_t COLOUR_TABLE_ENTRIES = 256;
-
 }  // namespace
 
 PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t picture_height,
@@ -37,51 +35,12 @@ PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t pictur
     return band;
 }
 
-PaletteHandle create_dib_palette(const uint8_t* header)
-{
-    uint32_t used = dib_colours_used(header);
-    if (used == 0)
-        return default_palette();
-    // The colour table has room for 256 entries; a larger count reads no further.
-    auto count = static_cast<uint16_t>(std::min(used, COLOUR_TABLE_ENTRIES));
-    LocalSlot description;
-    auto* entries = static_cast<PaletteEntry*>(
-        local_block(description, static_cast<uint16_t>(count * sizeof(PaletteEntry))));
-    if (entries == nullptr)
-        return nullptr;
-    // Colour table entries are stored blue, green, red, reserved.
-    const uint8_t* table = header + dib_header_size(header);
-    for (uint16_t i = 0; i < count; ++i) {
-        const uint8_t* quad = table + 4 * i;
-        entries[i] = PaletteEntry{quad[2], quad[1], quad[0], 0};
-    }
-    return create_palette(entries, count);
-}
-
-void release_palette()
-{
-    DeviceContext dc = get_dc(shell.main_window);
-    if (shell.current_palette != nullptr) {
-        select_palette(dc, shell.previous_palette, false);
-        delete_palette(shell.current_palette);
-        shell.current_palette = nullptr;
-    }
-    release_dc(shell.main_window, dc);
-}
-
 void paint_picture()
 {
     Rect update;
     DeviceContext dc = begin_paint(shell.main_window, update);
     if (shell.image_dib != nullptr) {
         uint8_t* header = global_lock(shell.image_dib);
-        if (shell.current_palette != nullptr) {
-            select_palette(dc, shell.previous_palette, false);
-            delete_palette(shell.current_palette);
-        }
-        shell.current_palette = create_dib_palette(header);
-        shell.previous_palette = select_palette(dc, shell.current_palette, false);
-
         PaintBand band = picture_band(update, dib_width(header), dib_height(header), shell.scroll_x,
                                       shell.scroll_y);
         if (!band.empty) {

@@ -1,5 +1,5 @@
-// Showing the picture: fitting the window to it, painting it through a
-// palette made from its colour table, and scrolling it.
+// Showing the picture: fitting the window to it, painting it from its DIB,
+// and scrolling it.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +27,6 @@ PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t pictur
 // screen limits, with scroll bars where it does not fit; a window minimised
 // or full screen is fitted when it is restored.
 void fit_window();
-
-// A palette of the DIB's colours; the default palette for a DIB without a
-// colour count; none when memory for its description runs out.
-PaletteHandle create_dib_palette(const uint8_t* header);
-
-// Deselects and deletes the palette of the last paint.
-void release_palette();
 
 void paint_picture();
 // Sets the range 0 to `maximum` on a bar, which hides it for 0.

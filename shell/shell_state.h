@@ -83,9 +83,6 @@ struct ShellState {
     bool dragging = false;
     int32_t drag_anchor_x = 0;
     int32_t drag_anchor_y = 0;
-
-    PaletteHandle current_palette = nullptr;
-    PaletteHandle previous_palette = nullptr;
 };
 
 extern ShellState shell;

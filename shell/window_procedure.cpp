@@ -157,10 +157,6 @@ intptr_t WNDPROC(WindowHandle window, uint32_t message, uintptr_t wparam, intptr
     case WM_MOUSEHWHEEL:
         turn_mouse_wheel(message == WM_MOUSEHWHEEL, static_cast<intptr_t>(wparam), lparam);
         return 0;
-    case WM_PALETTECHANGED:
-        if (reinterpret_cast<WindowHandle>(wparam) != window)
-            invalidate_rect(window, false);
-        return 0;
     case WM_SETFOCUS:
         invalidate_rect(window, false);
         return 0;

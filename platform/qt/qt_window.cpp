@@ -162,7 +162,6 @@ MainWindow::MainWindow(const WindowClass& window_class_)
     build_menu();
     connect_bar(SB_HORZ);
     connect_bar(SB_VERT);
-    window_dc.selected = default_palette();
     watch_settle->setSingleShot(true);
     watch_settle->setInterval(WATCH_SETTLE_MS);
     connect(watcher, &QFileSystemWatcher::fileChanged, watch_settle, qOverload<>(&QTimer::start));
@@ -362,7 +361,6 @@ void MainWindow::paint_client(QPaintEvent* event)
     DeviceContextData dc;
     dc.painter = &painter;
     dc.update = event->rect();
-    dc.selected = default_palette();
     if (!keep_contents) {
         // The class background: the system's colour for window contents;
         // black around a picture shown full screen.

@@ -22,14 +22,9 @@ class QMenu;
 class QAction;
 class QTimer;
 
-struct PaletteData {
-    bool stock = false;
-};
-
 struct DeviceContextData {
     QPainter* painter = nullptr;  // none outside a paint
     QRect update;
-    PaletteHandle selected = nullptr;
 };
 
 struct MenuData {
@@ -87,7 +82,6 @@ public:
     QScrollBar* bars[2];  // by ScrollBar
     bool bar_shown[2] = {false, false};
     MenuData menu;
-    DeviceContextData window_dc;
     DeviceContextData* painting = nullptr;
     bool created = false;
     bool destroyed = false;

@@ -374,13 +374,10 @@ TEST_F(CommandsTest, ExitReleasesEverythingAndQuits)
 {
     start();
     open("/pics/a.jpg", {.width = 64, .height = 64});
-    paint_whole_client();
-    ASSERT_EQ(platform.live_palettes, 1);
 
     command(CMD_EXIT);
 
     EXPECT_EQ(shell.image_dib, nullptr);
-    EXPECT_EQ(platform.live_palettes, 0);
     EXPECT_TRUE(platform.destroyed);
     EXPECT_TRUE(platform.quit_posted);
     EXPECT_FALSE(platform.accepts_drops);

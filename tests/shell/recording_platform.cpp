@@ -8,12 +8,7 @@
 RecordingPlatform platform;
 
 struct DeviceContextData {
-    PaletteHandle selected = nullptr;
     bool painting = false;
-};
-
-struct PaletteData {
-    bool stock = false;
 };
 
 struct MenuData {};
@@ -29,8 +24,6 @@ WindowClass registered_class{};
 bool class_registered = false;
 int window_token = 0;
 MenuData menu_token;
-PaletteData stock_palette{true};
-DeviceContextData window_dc;
 DeviceContextData paint_dc;
 Rect paint_update;
 bool sizing = false;
@@ -85,7 +78,6 @@ void reset_platform()
     class_registered = false;
     sizing = false;
     layout_again = false;
-    window_dc = DeviceContextData{};
     paint_dc = DeviceContextData{};
 }
 
@@ -102,7 +94,7 @@ void paint(const Rect& update, bool erase)
         }
     }
     paint_update = update;
-    paint_dc = DeviceContextData{default_palette(), true};
+    paint_dc = DeviceContextData{true};
     send_message(platform.window, WM_PAINT, 0, 0);
     paint_dc.painting = false;
 }
@@ -386,17 +378,6 @@ DeviceContext begin_paint(WindowHandle, Rect& update)
 
 void end_paint(WindowHandle, DeviceContext) {}
 
-DeviceContext get_dc(WindowHandle)
-{
-    ++platform.device_contexts_out;
-    return &window_dc;
-}
-
-void release_dc(WindowHandle, DeviceContext)
-{
-    --platform.device_contexts_out;
-}
-
 void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t source_x, int32_t source_y, int32_t first_scan,
                             int32_t scan_count, const uint8_t* bits, const uint8_t* header)
@@ -427,36 +408,6 @@ void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
                 uint32_t{quad[2]} << 16 | uint32_t{quad[1]} << 8 | quad[0];
         }
     }
-}
-
-PaletteHandle create_palette(const PaletteEntry* entries, uint16_t count)
-{
-    platform.last_palette.assign(entries, entries + count);
-    ++platform.live_palettes;
-    ++platform.palettes_created;
-    return new PaletteData;
-}
-
-PaletteHandle default_palette()
-{
-    return &stock_palette;
-}
-
-PaletteHandle select_palette(DeviceContext dc, PaletteHandle palette, bool)
-{
-    if (palette == nullptr)
-        return nullptr;
-    PaletteHandle previous = dc->selected;
-    dc->selected = palette;
-    return previous;
-}
-
-void delete_palette(PaletteHandle palette)
-{
-    if (palette == nullptr || palette->stock)
-        return;
-    --platform.live_palettes;
-    delete palette;
 }
 
 void set_clipboard_dib(WindowHandle, const uint8_t* header)

@@ -28,8 +28,6 @@ protected:
         if (platform.window != nullptr && !platform.destroyed)
             send_message(platform.window, WM_CLOSE, 0, 0);
         EXPECT_EQ(global_blocks_alive(), blocks_before_) << "a picture was not freed";
-        EXPECT_EQ(platform.live_palettes, 0) << "a palette was not deleted";
-        EXPECT_EQ(platform.device_contexts_out, 0);
     }
 
     // Starts the program as from a terminal; the message loop returns at
