@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <string>
 
-// Messages delivered to a window procedure.
+// Messages delivered to a window procedure. A point or a size travels in
+// lparam as the address of a Point or Extent, valid while the message is
+// handled (lparam_of, point_of, extent_of).
 enum Message : uint32_t {
     WM_CREATE = 0x0001,
     WM_DESTROY = 0x0002,
-    WM_SIZE = 0x0005,  // wparam: SIZE_ code; lparam: client width | height << 16
+    WM_SIZE = 0x0005,  // wparam: SIZE_ code; lparam: the client's Extent
     WM_SETFOCUS = 0x0007,
     WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
@@ -23,7 +25,7 @@ enum Message : uint32_t {
     WM_SYSCOMMAND = 0x0112,  // wparam: SC_ code
     WM_HSCROLL = 0x0114,     // wparam: SB_ code; lparam: thumb position
     WM_VSCROLL = 0x0115,
-    WM_MOUSEMOVE = 0x0200,    // wparam: MK_LBUTTON held; lparam: client x | y << 16, signed
+    WM_MOUSEMOVE = 0x0200,    // wparam: MK_LBUTTON held; lparam: the client Point
     WM_LBUTTONDOWN = 0x0201,  // lparam as WM_MOUSEMOVE
     WM_LBUTTONUP = 0x0202,
     WM_MOUSEWHEEL = 0x020A,   // wparam: delta, 120 per notch, up positive; lparam: MK_ keys
@@ -107,6 +109,36 @@ struct Rect {
     int32_t right = 0;
     int32_t bottom = 0;
 };
+
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+struct Extent {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+inline intptr_t lparam_of(const Point& point)
+{
+    return reinterpret_cast<intptr_t>(&point);
+}
+
+inline intptr_t lparam_of(const Extent& extent)
+{
+    return reinterpret_cast<intptr_t>(&extent);
+}
+
+inline const Point& point_of(intptr_t lparam)
+{
+    return *reinterpret_cast<const Point*>(lparam);
+}
+
+inline const Extent& extent_of(intptr_t lparam)
+{
+    return *reinterpret_cast<const Extent*>(lparam);
+}
 
 struct DeviceContextData;
 using DeviceContext = DeviceContextData*;

@@ -94,16 +94,6 @@ void turn_mouse_wheel(bool horizontal, intptr_t delta, intptr_t keys)
         turn_wheel(horizontal, amount);
 }
 
-int32_t low_word(intptr_t value)
-{
-    return static_cast<int16_t>(value & 0xFFFF);
-}
-
-int32_t high_word(intptr_t value)
-{
-    return static_cast<int16_t>((value >> 16) & 0xFFFF);
-}
-
 }  // namespace
 
 intptr_t WNDPROC(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
@@ -128,8 +118,7 @@ intptr_t WNDPROC(WindowHandle window, uint32_t message, uintptr_t wparam, intptr
         paint_picture();
         return 0;
     case WM_SIZE:
-        size_client(wparam, static_cast<int32_t>(lparam & 0xFFFF),
-                    static_cast<int32_t>((lparam >> 16) & 0xFFFF));
+        size_client(wparam, extent_of(lparam).width, extent_of(lparam).height);
         return 0;
     case WM_HSCROLL:
         scroll_picture(SB_HORZ, wparam, static_cast<int32_t>(lparam));
@@ -141,11 +130,11 @@ intptr_t WNDPROC(WindowHandle window, uint32_t message, uintptr_t wparam, intptr
         press_key(wparam, lparam);
         return 0;
     case WM_LBUTTONDOWN:
-        start_drag(low_word(lparam), high_word(lparam));
+        start_drag(point_of(lparam).x, point_of(lparam).y);
         return 0;
     case WM_MOUSEMOVE:
         if ((wparam & MK_LBUTTON) != 0)
-            drag_picture(low_word(lparam), high_word(lparam));
+            drag_picture(point_of(lparam).x, point_of(lparam).y);
         return 0;
     case WM_LBUTTONUP:
         end_drag();

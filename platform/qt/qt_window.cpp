@@ -62,11 +62,6 @@ uintptr_t virtual_key(int key)
     return 0;
 }
 
-intptr_t client_point(QPoint point)
-{
-    return static_cast<intptr_t>((point.x() & 0xFFFF) | (point.y() & 0xFFFF) << 16);
-}
-
 // Scroll bar actions as scroll codes; moving the thumb is told on release.
 uintptr_t scroll_code(int action)
 {
@@ -123,7 +118,8 @@ void ClientArea::paintEvent(QPaintEvent* event)
 void ClientArea::send_mouse(uint32_t message, QMouseEvent* event)
 {
     uintptr_t buttons = (event->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
-    owner_->send(message, buttons, client_point(event->position().toPoint()));
+    QPoint at = event->position().toPoint();
+    owner_->send(message, buttons, lparam_of(Point{at.x(), at.y()}));
 }
 
 void ClientArea::mousePressEvent(QMouseEvent* event)
@@ -340,10 +336,9 @@ void MainWindow::send_size()
     if (window_class.redraw_on_resize)
         invalidate(true);
     uintptr_t code = isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
-    auto size = static_cast<intptr_t>((client_size_sent_.width() & 0xFFFF) |
-                                      (client_size_sent_.height() & 0xFFFF) << 16);
+    Extent size{client_size_sent_.width(), client_size_sent_.height()};
     sizing_ = true;
-    send(WM_SIZE, code, size);
+    send(WM_SIZE, code, lparam_of(size));
     sizing_ = false;
 }
 
@@ -442,9 +437,7 @@ void MainWindow::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange && created) {
         auto* change = static_cast<QWindowStateChangeEvent*>(event);
         if (isMinimized()) {
-            auto size = static_cast<intptr_t>((client->width() & 0xFFFF) |
-                                              (client->height() & 0xFFFF) << 16);
-            send(WM_SIZE, SIZE_MINIMIZED, size);
+            send(WM_SIZE, SIZE_MINIMIZED, lparam_of(Extent{client->width(), client->height()}));
         } else {
             layout_children();
             // Back from minimised or full screen the size is told even when

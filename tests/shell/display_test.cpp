@@ -258,21 +258,18 @@ TEST_F(DisplayTest, FullScreenShowsThePictureAtTheTopLeftAndGivesTheWindowBack)
     EXPECT_EQ(platform.window_rect.bottom - platform.window_rect.top, 720);
 }
 
-void drag(std::initializer_list<std::pair<int32_t, int32_t>> points)
+void drag(std::initializer_list<Point> points)
 {
-    auto point = [](std::pair<int32_t, int32_t> p) {
-        return static_cast<intptr_t>((p.first & 0xFFFF) | (p.second & 0xFFFF) << 16);
-    };
-    const auto* at = points.begin();
-    send_message(platform.window, WM_LBUTTONDOWN, MK_LBUTTON, point(*at));
+    const Point* at = points.begin();
+    send_message(platform.window, WM_LBUTTONDOWN, MK_LBUTTON, lparam_of(*at));
     for (++at; at != points.end(); ++at)
-        send_message(platform.window, WM_MOUSEMOVE, MK_LBUTTON, point(*at));
-    send_message(platform.window, WM_LBUTTONUP, 0, point(*(points.end() - 1)));
+        send_message(platform.window, WM_MOUSEMOVE, MK_LBUTTON, lparam_of(*at));
+    send_message(platform.window, WM_LBUTTONUP, 0, lparam_of(*(points.end() - 1)));
 }
 
 struct DragCase {
     const char* name;
-    std::initializer_list<std::pair<int32_t, int32_t>> points;
+    std::initializer_list<Point> points;
     int32_t expected_x, expected_y;  // from (300, 300), maxima 600 x 600
 };
 
@@ -285,7 +282,6 @@ const DragCase DRAG_CASES[] = {
     {"up and left", {{200, 200}, {150, 120}}, 350, 380},
     {"down to the top edge", {{10, 10}, {60, 390}}, 250, 0},
     {"beyond the right edge and back", {{390, 200}, {-500, 200}, {0, 200}}, 600, 300},
-    // Coordinates below 0 arrive as signed 16-bit words.
     {"out of the window and back", {{100, 100}, {100, -200}, {100, 100}}, 300, 300},
 };
 
@@ -313,9 +309,9 @@ TEST_F(DisplayTest, MovingWithoutTheButtonHeldMovesNothing)
 {
     start_with_picture(1000, 1000);
     ASSERT_TRUE(resize_client(400, 400));
-    send_message(platform.window, WM_MOUSEMOVE, 0, 100 | 100 << 16);
-    send_message(platform.window, WM_LBUTTONUP, 0, 100 | 100 << 16);
-    send_message(platform.window, WM_MOUSEMOVE, MK_LBUTTON, 0);
+    send_message(platform.window, WM_MOUSEMOVE, 0, lparam_of(Point{100, 100}));
+    send_message(platform.window, WM_LBUTTONUP, 0, lparam_of(Point{100, 100}));
+    send_message(platform.window, WM_MOUSEMOVE, MK_LBUTTON, lparam_of(Point{}));
     EXPECT_EQ(shell.scroll_x, 0);
     EXPECT_EQ(shell.scroll_y, 0);
     EXPECT_TRUE(platform.scrolls.empty());

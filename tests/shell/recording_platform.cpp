@@ -65,7 +65,7 @@ void layout(bool restored = false)
         p.sizes_sent.emplace_back(width, height);
         invalidate_rect(p.window, true);
         sizing = true;
-        send_message(p.window, WM_SIZE, SIZE_RESTORED, static_cast<intptr_t>(width | height << 16));
+        send_message(p.window, WM_SIZE, SIZE_RESTORED, lparam_of(Extent{width, height}));
         sizing = false;
     } while (layout_again);
 }
@@ -114,7 +114,8 @@ bool drop_files(const std::vector<std::string>& paths)
 void minimise_window()
 {
     platform.iconic = true;
-    send_message(platform.window, WM_SIZE, SIZE_MINIMIZED, 0);
+    send_message(platform.window, WM_SIZE, SIZE_MINIMIZED,
+                 lparam_of(Extent{platform.client_width, platform.client_height}));
 }
 
 void restore_window()
