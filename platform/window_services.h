@@ -92,17 +92,6 @@ enum ScrollBar : uint8_t {
     SB_VERT = 1,
 };
 
-enum SystemMetric : uint8_t {
-    SM_CXSCREEN,   // usable screen width
-    SM_CYSCREEN,   // usable screen height
-    SM_CXVSCROLL,  // width of the vertical scroll bar
-    SM_CYHSCROLL,  // height of the horizontal scroll bar
-    SM_CYCAPTION,  // caption height
-    SM_CXFRAME,    // sizing frame width, on each side
-    SM_CYFRAME,    // sizing frame height, top and bottom each
-    SM_CYMENU,     // menu bar height
-};
-
 struct Rect {
     int32_t left = 0;
     int32_t top = 0;
@@ -118,6 +107,15 @@ struct Point {
 struct Extent {
     int32_t width = 0;
     int32_t height = 0;
+};
+
+// The room taken on each side of a window's client area.
+struct FrameMargins {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    bool operator==(const FrameMargins&) const = default;
 };
 
 inline intptr_t lparam_of(const Point& point)
@@ -256,7 +254,14 @@ bool is_iconic(WindowHandle window);
 // its background black; leaving it gives back the window's former place.
 void set_full_screen(WindowHandle window, bool full_screen);
 bool is_full_screen(WindowHandle window);
-int32_t get_system_metrics(SystemMetric metric);
+// The free area of the window's screen.
+Extent get_screen_size(WindowHandle window);
+// What the frame, caption and menu bar add around the client area of the
+// window when it is not full screen; the scroll bars are not counted. A
+// window system may tell the frame only once the window is shown.
+FrameMargins get_frame_margins(WindowHandle window);
+// The width of a vertical scroll bar, and the height of a horizontal one.
+int32_t get_scroll_bar_extent();
 
 // Menus: top-level entries by position, items by command.
 MenuHandle get_menu(WindowHandle window);

@@ -60,9 +60,10 @@ void fit_window()
     int32_t height = dib_height(header);
     global_unlock(shell.image_dib);
 
-    int32_t window_width = width + 2 * get_system_metrics(SM_CXFRAME);
-    int32_t window_height = height + get_system_metrics(SM_CYCAPTION) +
-                            get_system_metrics(SM_CYMENU) + 2 * get_system_metrics(SM_CYFRAME);
+    WindowHandle window = shell.main_window;
+    FrameMargins frame = get_frame_margins(window);
+    int32_t window_width = width + frame.left + frame.right;
+    int32_t window_height = height + frame.top + frame.bottom;
     bool needs_horizontal = window_width > shell.max_window_width;
     bool needs_vertical = window_height > shell.max_window_height;
     if (needs_horizontal)
@@ -70,13 +71,12 @@ void fit_window()
     if (needs_vertical)
         window_height = shell.max_window_height;
     if (needs_vertical)
-        window_width += get_system_metrics(SM_CXVSCROLL);
+        window_width += get_scroll_bar_extent();
     if (needs_horizontal)
-        window_height += get_system_metrics(SM_CYHSCROLL);
+        window_height += get_scroll_bar_extent();
     shell.picture_width = width;
     shell.picture_height = height;
 
-    WindowHandle window = shell.main_window;
     // The window keeps its size while it is minimised or fills the screen;
     // it is fitted when it comes back.
     shell.fit_pending = is_iconic(window) || is_full_screen(window);
@@ -87,8 +87,8 @@ void fit_window()
     set_scroll_pos(window, SB_VERT, 0, true);
     set_scroll_pos(window, SB_HORZ, 0, true);
     if (!shell.fit_pending) {
-        Rect frame = get_window_rect(window);
-        move_window(window, frame.left, frame.top, window_width, window_height, true);
+        Rect place = get_window_rect(window);
+        move_window(window, place.left, place.top, window_width, window_height, true);
         if (!needs_horizontal)
             set_bar_range(SB_HORZ, 0, true);
         if (!needs_vertical)
@@ -121,8 +121,8 @@ void size_client(uintptr_t size_code, int32_t client_width, int32_t client_heigh
     // gone. Taken as it is, a picture that fits exactly but for one bar
     // would have the two bars take turns for ever: each, shown, makes the
     // other needed and itself not.
-    int32_t bar_width = get_system_metrics(SM_CXVSCROLL);
-    int32_t bar_height = get_system_metrics(SM_CYHSCROLL);
+    int32_t bar_width = get_scroll_bar_extent();
+    int32_t bar_height = bar_width;
     int32_t room_width = client_width + (shell.bar_shown[SB_VERT] ? bar_width : 0);
     int32_t room_height = client_height + (shell.bar_shown[SB_HORZ] ? bar_height : 0);
     bool vertical = shell.picture_height > room_height;

@@ -18,8 +18,9 @@ void create_main_window(WindowHandle window)
     shell.scroll_y_max = 0;
     shell.page_x = 0;
     shell.page_y = 0;
-    shell.max_window_height = get_system_metrics(SM_CYSCREEN) - SCREEN_MARGIN;
-    shell.max_window_width = get_system_metrics(SM_CXSCREEN) - SCREEN_MARGIN;
+    Extent screen = get_screen_size(window);
+    shell.max_window_height = screen.height - SCREEN_MARGIN;
+    shell.max_window_width = screen.width - SCREEN_MARGIN;
     set_bar_range(SB_VERT, 0, false);
     set_bar_range(SB_HORZ, 0, false);
     // A file named on the command line is decoded, and the window fitted to

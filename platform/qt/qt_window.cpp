@@ -22,8 +22,6 @@
 
 namespace {
 
-MainWindow* last_created = nullptr;
-
 struct KeyMapping {
     int qt_key;
     uintptr_t virtual_key;
@@ -88,11 +86,6 @@ uintptr_t scroll_code(int action)
 MainWindow* main_window_of(WindowHandle window)
 {
     return static_cast<MainWindow*>(window);
-}
-
-MainWindow* metrics_window()
-{
-    return last_created;
 }
 
 QString system_text(const char* text)
@@ -162,13 +155,6 @@ MainWindow::MainWindow(const WindowClass& window_class_)
     watch_settle->setInterval(WATCH_SETTLE_MS);
     connect(watcher, &QFileSystemWatcher::fileChanged, watch_settle, qOverload<>(&QTimer::start));
     connect(watch_settle, &QTimer::timeout, this, [this] { watched_file_settled(); });
-    last_created = this;
-}
-
-MainWindow::~MainWindow()
-{
-    if (last_created == this)
-        last_created = nullptr;
 }
 
 void MainWindow::build_menu()

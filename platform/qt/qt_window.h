@@ -60,7 +60,6 @@ private:
 class MainWindow : public QWidget {
 public:
     explicit MainWindow(const WindowClass& window_class);
-    ~MainWindow() override;
 
     intptr_t send(uint32_t message, uintptr_t wparam, intptr_t lparam);
     void layout_children();
@@ -118,8 +117,6 @@ private:
 };
 
 MainWindow* main_window_of(WindowHandle window);
-// The window that system metrics describe: the last one created.
-MainWindow* metrics_window();
 QString system_text(const char* text);
 // The colour table of an 8-bit DIB as Qt colours, black past the entries it
 // uses; returns how many it uses (all 256 when it says 0 or more).

@@ -60,7 +60,7 @@ int run_viewer(const std::string& file, const std::function<void(MainWindow*)>& 
     QTimer starter;
     starter.setInterval(0);
     QObject::connect(&starter, &QTimer::timeout, [&] {
-        MainWindow* window = metrics_window();
+        MainWindow* window = main_window_of(shell.main_window);
         if (window == nullptr || !window->isVisible())
             return;
         starter.stop();
@@ -486,7 +486,7 @@ TEST_F(QtWindowTest, CloseDuringTheDecodeAtStartEndsTheProgramBeforeItsLoop)
         if (!shell.decoding)
             return;
         closer.stop();
-        metrics_window()->close();
+        main_window_of(shell.main_window)->close();
         in_loop.start(0);
     });
     closer.start(0);

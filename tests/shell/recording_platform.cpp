@@ -264,26 +264,22 @@ bool is_full_screen(WindowHandle)
     return platform.full_screen;
 }
 
-int32_t get_system_metrics(SystemMetric metric)
+Extent get_screen_size(WindowHandle)
+{
+    return {platform.screen_width, platform.screen_height};
+}
+
+FrameMargins get_frame_margins(WindowHandle)
 {
     bool frame_unknown = platform.frame_told_on_show && !platform.shown;
-    switch (metric) {
-    case SM_CXSCREEN:
-        return platform.screen_width;
-    case SM_CYSCREEN:
-        return platform.screen_height;
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL:
-        return platform.scroll_bar;
-    case SM_CYCAPTION:
-        return frame_unknown ? 0 : platform.caption;
-    case SM_CXFRAME:
-    case SM_CYFRAME:
-        return frame_unknown ? 0 : platform.frame;
-    case SM_CYMENU:
-        return platform.menu_bar;
-    }
-    return 0;
+    int32_t frame = frame_unknown ? 0 : platform.frame;
+    int32_t caption = frame_unknown ? 0 : platform.caption;
+    return {frame, caption + platform.menu_bar + frame, frame, frame};
+}
+
+int32_t get_scroll_bar_extent()
+{
+    return platform.scroll_bar;
 }
 
 MenuHandle get_menu(WindowHandle)
