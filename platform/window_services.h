@@ -281,6 +281,7 @@ void end_dialog(DialogHandle dialog, intptr_t result);
 // Scroll bars. A range of 0 to 0 hides the bar.
 void set_scroll_range(WindowHandle window, ScrollBar bar, int32_t minimum, int32_t maximum,
                       bool redraw);
+bool is_scroll_bar_shown(WindowHandle window, ScrollBar bar);
 void set_scroll_pos(WindowHandle window, ScrollBar bar, int32_t position, bool redraw);
 // Moves the client area's contents by (dx, dy) and invalidates the strip
 // that this uncovers.

@@ -90,9 +90,9 @@ void fit_window()
         Rect place = get_window_rect(window);
         move_window(window, place.left, place.top, window_width, window_height, true);
         if (!needs_horizontal)
-            set_bar_range(SB_HORZ, 0, true);
+            set_scroll_range(window, SB_HORZ, 0, 0, true);
         if (!needs_vertical)
-            set_bar_range(SB_VERT, 0, true);
+            set_scroll_range(window, SB_VERT, 0, 0, true);
     }
     // A move to the size the window has already sends no WM_SIZE: the
     // ranges must follow the new picture all the same.
@@ -100,12 +100,6 @@ void fit_window()
     size_client(SIZE_RESTORED, client.right, client.bottom);
     invalidate_rect(window, true);
     update_window(window);
-}
-
-void set_bar_range(ScrollBar bar, int32_t maximum, bool redraw)
-{
-    shell.bar_shown[bar] = maximum > 0;
-    set_scroll_range(shell.main_window, bar, 0, maximum, redraw);
 }
 
 void size_client(uintptr_t size_code, int32_t client_width, int32_t client_height)
@@ -121,20 +115,19 @@ void size_client(uintptr_t size_code, int32_t client_width, int32_t client_heigh
     // gone. Taken as it is, a picture that fits exactly but for one bar
     // would have the two bars take turns for ever: each, shown, makes the
     // other needed and itself not.
-    int32_t bar_width = get_scroll_bar_extent();
-    int32_t bar_height = bar_width;
-    int32_t room_width = client_width + (shell.bar_shown[SB_VERT] ? bar_width : 0);
-    int32_t room_height = client_height + (shell.bar_shown[SB_HORZ] ? bar_height : 0);
+    int32_t bar = get_scroll_bar_extent();
+    int32_t room_width = client_width + (is_scroll_bar_shown(window, SB_VERT) ? bar : 0);
+    int32_t room_height = client_height + (is_scroll_bar_shown(window, SB_HORZ) ? bar : 0);
     bool vertical = shell.picture_height > room_height;
-    bool horizontal = shell.picture_width > room_width - (vertical ? bar_width : 0);
-    vertical = vertical || shell.picture_height > room_height - (horizontal ? bar_height : 0);
-    client_width = room_width - (vertical ? bar_width : 0);
-    client_height = room_height - (horizontal ? bar_height : 0);
+    bool horizontal = shell.picture_width > room_width - (vertical ? bar : 0);
+    vertical = vertical || shell.picture_height > room_height - (horizontal ? bar : 0);
+    client_width = room_width - (vertical ? bar : 0);
+    client_height = room_height - (horizontal ? bar : 0);
 
     shell.scroll_y_max = std::max(shell.picture_height - client_height, 0);
     shell.scroll_x_max = std::max(shell.picture_width - client_width, 0);
-    set_bar_range(SB_VERT, shell.scroll_y_max, false);
-    set_bar_range(SB_HORZ, shell.scroll_x_max, false);
+    set_scroll_range(window, SB_VERT, 0, shell.scroll_y_max, false);
+    set_scroll_range(window, SB_HORZ, 0, shell.scroll_x_max, false);
     shell.scroll_y = std::min(shell.scroll_y, shell.scroll_y_max);
     shell.scroll_x = std::min(shell.scroll_x, shell.scroll_x_max);
     set_scroll_pos(window, SB_VERT, shell.scroll_y, true);

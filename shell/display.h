@@ -29,8 +29,6 @@ PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t pictur
 void fit_window();
 
 void paint_picture();
-// Sets the range 0 to `maximum` on a bar, which hides it for 0.
-void set_bar_range(ScrollBar bar, int32_t maximum, bool redraw);
 // WM_SIZE: new scroll ranges, positions and page steps.
 void size_client(uintptr_t size_code, int32_t client_width, int32_t client_height);
 // WM_HSCROLL and WM_VSCROLL.

@@ -73,8 +73,7 @@ struct ShellState {
     int32_t page_y = 0;
     int32_t max_window_width = 0;
     int32_t max_window_height = 0;
-    bool bar_shown[2] = {false, false};  // by ScrollBar: its range is not 0 to 0
-    int32_t wheel_rest_x = 0;            // wheel movement short of a whole notch
+    int32_t wheel_rest_x = 0;  // wheel movement short of a whole notch
     int32_t wheel_rest_y = 0;
     // A fit met a minimised or full-screen window: it is done once the
     // window is back to normal.

@@ -13,6 +13,11 @@ void set_scroll_range(WindowHandle window, ScrollBar bar, int32_t minimum, int32
     main->set_bar_shown(bar, minimum != maximum);
 }
 
+bool is_scroll_bar_shown(WindowHandle window, ScrollBar bar)
+{
+    return main_window_of(window)->bar_shown(bar);
+}
+
 void set_scroll_pos(WindowHandle window, ScrollBar bar, int32_t position, bool)
 {
     QScrollBar* scroll_bar = main_window_of(window)->bars[bar];

@@ -275,11 +275,15 @@ void MainWindow::watched_file_settled()
     send(WM_WATCHED_FILE_CHANGED, 0, 0);
 }
 
+bool MainWindow::bar_shown(ScrollBar bar) const
+{
+    return !bars[bar]->isHidden();
+}
+
 void MainWindow::set_bar_shown(ScrollBar bar, bool shown)
 {
-    if (bar_shown[bar] == shown)
+    if (bar_shown(bar) == shown)
         return;
-    bar_shown[bar] = shown;
     bars[bar]->setVisible(shown);
     layout_children();
 }
@@ -299,8 +303,8 @@ void MainWindow::layout_children()
         menu_bar->setVisible(!full_screen);
         int menu_height = full_screen ? 0 : menu_bar_height();
         int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        int bar_width = bar_shown[SB_VERT] ? extent : 0;
-        int bar_height = bar_shown[SB_HORZ] ? extent : 0;
+        int bar_width = bar_shown(SB_VERT) ? extent : 0;
+        int bar_height = bar_shown(SB_HORZ) ? extent : 0;
         int client_width = std::max(width() - bar_width, 0);
         int client_height = std::max(height() - menu_height - bar_height, 0);
         menu_bar->setGeometry(0, 0, width(), menu_height);

@@ -64,6 +64,8 @@ public:
     intptr_t send(uint32_t message, uintptr_t wparam, intptr_t lparam);
     void layout_children();
     int menu_bar_height() const;
+    // A bar is shown while its range is not empty.
+    bool bar_shown(ScrollBar bar) const;
     void set_bar_shown(ScrollBar bar, bool shown);
     void invalidate(bool erase);
     void paint_client(QPaintEvent* event);
@@ -79,7 +81,6 @@ public:
     QMenuBar* menu_bar;
     ClientArea* client;
     QScrollBar* bars[2];  // by ScrollBar
-    bool bar_shown[2] = {false, false};
     MenuData menu;
     DeviceContextData* painting = nullptr;
     bool created = false;

@@ -350,6 +350,11 @@ void set_scroll_range(WindowHandle, ScrollBar bar, int32_t minimum, int32_t maxi
     layout();
 }
 
+bool is_scroll_bar_shown(WindowHandle, ScrollBar bar)
+{
+    return platform.bars[bar].shown;
+}
+
 void set_scroll_pos(WindowHandle, ScrollBar bar, int32_t position, bool)
 {
     platform.bars[bar].position = position;
