@@ -30,13 +30,6 @@ constexpr FileFilter OPEN_FILTERS[] = {
     {"All files (*)", "*"},
 };
 
-SizeMode chosen_size_mode()
-{
-    if (shell.auto_choice != 0)
-        return SIZE_AUTO;
-    return shell.half_choice != 0 ? SIZE_HALF : SIZE_FULL;
-}
-
 // Standard error gets the message with the name's control characters
 // escaped, and a hint for a kind of file the decoder does not take; the
 // message box shows those characters as U+FFFD and keeps the text's own
@@ -109,7 +102,7 @@ void decode_current_file()
     decoder_state.idle_hook = keep_answering;
     decoder_state.stop_requested = false;
     GlobalHandle picture = load_jpeg(decoder_state, shell.main_window, shell.file_name.c_str(),
-                                     shell.gray_choice != 0, chosen_size_mode());
+                                     shell.gray_choice != 0, shell.size_choice);
     shell.decoding = false;
     if (shell.close_pending) {
         shell.close_pending = false;
@@ -140,15 +133,13 @@ void choose_size(uint16_t command)
 {
     switch (command) {
     case CMD_HALF_SIZE:
-        shell.half_choice = 1;
-        shell.auto_choice = 0;
+        shell.size_choice = SIZE_HALF;
         break;
     case CMD_FULL_SIZE:
-        shell.half_choice = 0;
-        shell.auto_choice = 0;
+        shell.size_choice = SIZE_FULL;
         break;
     case CMD_AUTO_SIZE:
-        shell.auto_choice = 1;
+        shell.size_choice = SIZE_AUTO;
         break;
     default:
         return;

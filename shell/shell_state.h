@@ -7,6 +7,7 @@
 #include <string>
 
 #include "decoder/decoder_state.h"
+#include "output/output_state.h"
 #include "platform/window_services.h"
 
 // ORVANE_VERSION is the project's version, given by the build.
@@ -48,8 +49,7 @@ struct ShellState {
     char title_text[TITLE_TEXT_SIZE] = {};
 
     uint8_t gray_choice = 0;
-    uint8_t half_choice = 0;  // last explicit size choice: 1 half, 0 full
-    uint8_t auto_choice = 1;
+    SizeMode size_choice = SIZE_AUTO;  // Display's checked size item
 
     GlobalHandle image_dib = nullptr;
 

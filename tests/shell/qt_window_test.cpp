@@ -265,7 +265,7 @@ TEST_F(QtWindowTest, MenuMarksAreTheProgramsOwn)
         action(window, CMD_HALF_SIZE)->trigger();
         QCoreApplication::processEvents();
         EXPECT_TRUE(action(window, CMD_HALF_SIZE)->isChecked());
-        EXPECT_EQ(shell.half_choice, 1);
+        EXPECT_EQ(shell.size_choice, SIZE_HALF);
     });
 }
 
