@@ -155,7 +155,7 @@ void toggle_gray_only()
 
 void show_about_box()
 {
-    dialog_box(shell.main_window, ABOUT_DIALOG, ABOUTDLGPROC);
+    dialog_box(shell.main_window, ABOUT_DIALOG, about_box_procedure);
 }
 
 void release_picture()

@@ -97,7 +97,8 @@ void turn_mouse_wheel(bool horizontal, intptr_t delta, intptr_t keys)
 
 }  // namespace
 
-intptr_t WNDPROC(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+intptr_t main_window_procedure(WindowHandle window, uint32_t message, uintptr_t wparam,
+                               intptr_t lparam)
 {
     switch (message) {
     case WM_CREATE:

@@ -433,7 +433,7 @@ TEST_P(AboutTest, DialogProcedureEndsOnOkAndCancelOnly)
     const AboutCase& c = GetParam();
     reset_platform();
     int dialog = 0;
-    EXPECT_EQ(ABOUTDLGPROC(&dialog, c.message, c.wparam, 0), c.result);
+    EXPECT_EQ(about_box_procedure(&dialog, c.message, c.wparam, 0), c.result);
     EXPECT_EQ(platform.dialog_ended, c.ends);
     if (c.ends) {
         EXPECT_EQ(platform.dialog_result, 0);

@@ -70,7 +70,7 @@ void expect_same_fit_later(const FitCase& c)
     platform.screen_width = c.screen_width;
     platform.screen_height = c.screen_height;
     scripted_decodes.push_back({.width = c.picture_width, .height = c.picture_height});
-    WinMain("picture.jpg");
+    viewer_main("picture.jpg");
     Rect first = platform.window_rect;
     std::pair<int32_t, int32_t> client{platform.client_width, platform.client_height};
 

@@ -42,7 +42,7 @@
 #include "memory/memory.h"
 #include "platform/qt/qt_window.h"
 #include "shell/shell_state.h"
-#include "shell/win_main.h"
+#include "shell/viewer_main.h"
 #include "support/temp_file.h"
 #include "tests/shell/test_pictures.h"
 
@@ -71,7 +71,7 @@ int run_viewer(const std::string& file, const std::function<void(MainWindow*)>& 
             alive->close();
     });
     starter.start();
-    return WinMain(file);
+    return viewer_main(file);
 }
 
 // Handles events until `done` holds, or five seconds pass.
@@ -492,7 +492,7 @@ TEST_F(QtWindowTest, CloseDuringTheDecodeAtStartEndsTheProgramBeforeItsLoop)
     closer.start(0);
     shell = ShellState{};
 
-    int code = WinMain(file.path());
+    int code = viewer_main(file.path());
 
     EXPECT_FALSE(loop_ran);
     EXPECT_EQ(code, 0);

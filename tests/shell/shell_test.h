@@ -9,7 +9,7 @@
 
 #include "memory/memory.h"
 #include "shell/shell_state.h"
-#include "shell/win_main.h"
+#include "shell/viewer_main.h"
 #include "tests/shell/recording_platform.h"
 #include "tests/shell/scripted_decoder.h"
 
@@ -32,7 +32,7 @@ protected:
 
     // Starts the program as from a terminal; the message loop returns at
     // once, as nothing is waiting.
-    void start(const std::string& file_argument = "") { WinMain(file_argument); }
+    void start(const std::string& file_argument = "") { viewer_main(file_argument); }
 
     // Starts the program on a picture of the given size.
     void start_with_picture(int32_t width, int32_t height, ImageType type = IMAGE_GRAY)

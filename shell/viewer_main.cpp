@@ -1,4 +1,4 @@
-#include "shell/win_main.h"
+#include "shell/viewer_main.h"
 
 #include "shell/display.h"
 #include "shell/file_name.h"
@@ -19,14 +19,14 @@ constexpr int32_t START_HEIGHT = 128;
 
 }  // namespace
 
-int WinMain(const std::string& file_argument)
+int viewer_main(const std::string& file_argument)
 {
     shell.file_name = file_argument;
     split_file_name(shell.file_name, shell.base_name, shell.extension);
 
     WindowClass window_class{};
     window_class.class_name = CLASS_NAME;
-    window_class.procedure = WNDPROC;
+    window_class.procedure = main_window_procedure;
     window_class.redraw_on_resize = true;
     window_class.icon = &PROGRAM_ICON;
     window_class.cursor = &HAND_CURSOR;
