@@ -247,8 +247,7 @@ void set_window_text(WindowHandle window, const char* text);
 Rect get_window_rect(WindowHandle window);
 // The client area, from (0, 0).
 Rect get_client_rect(WindowHandle window);
-void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height,
-                 bool repaint);
+void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
 bool is_iconic(WindowHandle window);
 // Full screen: the window alone on its screen, without frame or menu bar,
 // its background black; leaving it gives back the window's former place.
@@ -279,10 +278,9 @@ intptr_t dialog_box(WindowHandle owner, const DialogTemplate& dialog, DialogProc
 void end_dialog(DialogHandle dialog, intptr_t result);
 
 // Scroll bars. A range of 0 to 0 hides the bar.
-void set_scroll_range(WindowHandle window, ScrollBar bar, int32_t minimum, int32_t maximum,
-                      bool redraw);
+void set_scroll_range(WindowHandle window, ScrollBar bar, int32_t minimum, int32_t maximum);
 bool is_scroll_bar_shown(WindowHandle window, ScrollBar bar);
-void set_scroll_pos(WindowHandle window, ScrollBar bar, int32_t position, bool redraw);
+void set_scroll_pos(WindowHandle window, ScrollBar bar, int32_t position);
 // Moves the client area's contents by (dx, dy) and invalidates the strip
 // that this uncovers.
 void scroll_window(WindowHandle window, int32_t dx, int32_t dy);

@@ -84,15 +84,15 @@ void fit_window()
         return;
     shell.scroll_y = 0;
     shell.scroll_x = 0;
-    set_scroll_pos(window, SB_VERT, 0, true);
-    set_scroll_pos(window, SB_HORZ, 0, true);
+    set_scroll_pos(window, SB_VERT, 0);
+    set_scroll_pos(window, SB_HORZ, 0);
     if (!shell.fit_pending) {
         Rect place = get_window_rect(window);
-        move_window(window, place.left, place.top, window_width, window_height, true);
+        move_window(window, place.left, place.top, window_width, window_height);
         if (!needs_horizontal)
-            set_scroll_range(window, SB_HORZ, 0, 0, true);
+            set_scroll_range(window, SB_HORZ, 0, 0);
         if (!needs_vertical)
-            set_scroll_range(window, SB_VERT, 0, 0, true);
+            set_scroll_range(window, SB_VERT, 0, 0);
     }
     // A move to the size the window has already sends no WM_SIZE: the
     // ranges must follow the new picture all the same.
@@ -126,12 +126,12 @@ void size_client(uintptr_t size_code, int32_t client_width, int32_t client_heigh
 
     shell.scroll_y_max = std::max(shell.picture_height - client_height, 0);
     shell.scroll_x_max = std::max(shell.picture_width - client_width, 0);
-    set_scroll_range(window, SB_VERT, 0, shell.scroll_y_max, false);
-    set_scroll_range(window, SB_HORZ, 0, shell.scroll_x_max, false);
+    set_scroll_range(window, SB_VERT, 0, shell.scroll_y_max);
+    set_scroll_range(window, SB_HORZ, 0, shell.scroll_x_max);
     shell.scroll_y = std::min(shell.scroll_y, shell.scroll_y_max);
     shell.scroll_x = std::min(shell.scroll_x, shell.scroll_x_max);
-    set_scroll_pos(window, SB_VERT, shell.scroll_y, true);
-    set_scroll_pos(window, SB_HORZ, shell.scroll_x, true);
+    set_scroll_pos(window, SB_VERT, shell.scroll_y);
+    set_scroll_pos(window, SB_HORZ, shell.scroll_x);
     shell.page_y = client_height >> 2;
     shell.page_x = client_width >> 2;
 }
@@ -169,7 +169,7 @@ void scroll_picture(ScrollBar bar, uintptr_t code, int32_t thumb_position)
     int32_t shift = position - wanted;
     scroll_window(shell.main_window, vertical ? 0 : shift, vertical ? shift : 0);
     position = wanted;
-    set_scroll_pos(shell.main_window, bar, position, true);
+    set_scroll_pos(shell.main_window, bar, position);
 }
 
 void start_drag(int32_t x, int32_t y)

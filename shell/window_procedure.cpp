@@ -21,8 +21,8 @@ void create_main_window(WindowHandle window)
     Extent screen = get_screen_size(window);
     shell.max_window_height = screen.height - SCREEN_MARGIN;
     shell.max_window_width = screen.width - SCREEN_MARGIN;
-    set_scroll_range(window, SB_VERT, 0, 0, false);
-    set_scroll_range(window, SB_HORZ, 0, 0, false);
+    set_scroll_range(window, SB_VERT, 0, 0);
+    set_scroll_range(window, SB_HORZ, 0, 0);
     // A file named on the command line is decoded, and the window fitted to
     // it, before the window is first shown.
     if (!shell.file_name.empty())

@@ -70,7 +70,7 @@ WindowHandle create_window(const char* class_name, const char* title, int32_t x,
     window->winId();
     window->frame_before_show = frame_extents_before_show(window);
     set_window_text(window, title);
-    move_window(window, x, y, width, height, false);
+    move_window(window, x, y, width, height);
     window->created = true;
     window->send(WM_CREATE, 0, 0);
     if (window->destroyed)
@@ -164,7 +164,7 @@ Rect get_client_rect(WindowHandle window)
     return {0, 0, size.width(), size.height()};
 }
 
-void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height, bool)
+void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     MainWindow* main = main_window_of(window);
     QMargins margins = main->frame_margins();

@@ -229,7 +229,7 @@ Rect get_window_rect(WindowHandle)
     return platform.window_rect;
 }
 
-void move_window(WindowHandle, int32_t x, int32_t y, int32_t width, int32_t height, bool)
+void move_window(WindowHandle, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     platform.window_rect = {x, y, x + width, y + height};
     layout();
@@ -337,7 +337,7 @@ void end_dialog(DialogHandle, intptr_t result)
     platform.dialog_result = result;
 }
 
-void set_scroll_range(WindowHandle, ScrollBar bar, int32_t minimum, int32_t maximum, bool)
+void set_scroll_range(WindowHandle, ScrollBar bar, int32_t minimum, int32_t maximum)
 {
     ScrollBarState& state = platform.bars[bar];
     state.minimum = minimum;
@@ -355,7 +355,7 @@ bool is_scroll_bar_shown(WindowHandle, ScrollBar bar)
     return platform.bars[bar].shown;
 }
 
-void set_scroll_pos(WindowHandle, ScrollBar bar, int32_t position, bool)
+void set_scroll_pos(WindowHandle, ScrollBar bar, int32_t position)
 {
     platform.bars[bar].position = position;
 }
