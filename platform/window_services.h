@@ -1,8 +1,8 @@
 // The platform layer, needing nothing below it: the window-system services
 // of the viewer, windows and their messages, menus, dialogs, scroll bars,
-// painting of 8-bit DIB bands and dropped files. The shell calls
-// only these; one implementation drives Qt (platform/qt/), another records
-// the calls for tests.
+// painting of 8-bit DIB bands and dropped files. The shell calls only these;
+// one implementation drives Qt (platform/qt/), another records the calls for
+// tests.
 #pragma once
 
 #include <cstddef>
