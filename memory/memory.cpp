@@ -20,7 +20,6 @@ struct GlobalBlock {
     uint8_t* bytes;
     uint64_t size;
     size_t mapped_length;  // of a block mapped by map_large_block, else 0
-    int locks;
 };
 
 namespace {
@@ -127,21 +126,14 @@ GlobalHandle global_alloc(uint64_t size)
         std::free(handle);
         return nullptr;
     }
-    *handle = GlobalBlock{bytes, size, mapped_length, 0};
+    *handle = GlobalBlock{bytes, size, mapped_length};
     ++live_global_blocks;
     return handle;
 }
 
 uint8_t* global_lock(GlobalHandle handle)
 {
-    ++handle->locks;
     return handle->bytes;
-}
-
-void global_unlock(GlobalHandle handle)
-{
-    if (handle->locks > 0)
-        --handle->locks;
 }
 
 void global_free(GlobalHandle handle)
@@ -162,11 +154,6 @@ void global_free(GlobalHandle handle)
 uint64_t global_size(GlobalHandle handle)
 {
     return handle->size;
-}
-
-int global_lock_count(GlobalHandle handle)
-{
-    return handle->locks;
 }
 
 void fail_allocations_after(int count)

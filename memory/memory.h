@@ -1,6 +1,6 @@
 // The memory layer, at the bottom, needing nothing: the host's memory
-// services, resizable local blocks that keep their place while in use, and
-// movable global blocks addressed by 32-bit offsets.
+// services, resizable local blocks owned by one slot each, and global blocks
+// of any size addressed by 64-bit offsets. No block moves while it lives.
 #pragma once
 
 #include <cstddef>
@@ -27,11 +27,13 @@ using GlobalHandle = GlobalBlock*;
 
 // One contiguous block of `size` zero bytes, or nullptr.
 GlobalHandle global_alloc(uint64_t size);
+// The block's first byte, the same for the block's whole life.
 uint8_t* global_lock(GlobalHandle handle);
-void global_unlock(GlobalHandle handle);
+// Marks the end of a use of global_lock's pointer; as blocks never move,
+// nothing is to be undone.
+inline void global_unlock(GlobalHandle) {}
 void global_free(GlobalHandle handle);
 uint64_t global_size(GlobalHandle handle);
-int global_lock_count(GlobalHandle handle);
 
 // Test and fuzzing controls. After `fail_allocations_after(n)` the next n
 // allocations succeed and the following ones fail, until it is called with -1.

@@ -1,19 +1,21 @@
 // The platform layer, needing nothing below it: the window-system services
 // of the viewer, windows and their messages, menus, dialogs, scroll bars,
-// painting of 8-bit DIB bands, palettes and dropped files. The shell calls
-// only these; one implementation drives Qt (platform/qt/), another records
-// the calls for tests.
+// painting of 8-bit DIB bands and dropped files. The shell calls only these;
+// one implementation drives Qt (platform/qt/), another records the calls for
+// tests.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Messages delivered to a window procedure.
+// Messages delivered to a window procedure. A point or a size travels in
+// lparam as the address of a Point or Extent, valid while the message is
+// handled (lparam_of, point_of, extent_of).
 enum Message : uint32_t {
     WM_CREATE = 0x0001,
     WM_DESTROY = 0x0002,
-    WM_SIZE = 0x0005,  // wparam: SIZE_ code; lparam: client width | height << 16
+    WM_SIZE = 0x0005,  // wparam: SIZE_ code; lparam: the client's Extent
     WM_SETFOCUS = 0x0007,
     WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
@@ -23,15 +25,12 @@ enum Message : uint32_t {
     WM_SYSCOMMAND = 0x0112,  // wparam: SC_ code
     WM_HSCROLL = 0x0114,     // wparam: SB_ code; lparam: thumb position
     WM_VSCROLL = 0x0115,
-    WM_MOUSEMOVE = 0x0200,    // wparam: MK_LBUTTON held; lparam: client x | y << 16, signed
+    WM_MOUSEMOVE = 0x0200,    // wparam: MK_LBUTTON held; lparam: the client Point
     WM_LBUTTONDOWN = 0x0201,  // lparam as WM_MOUSEMOVE
     WM_LBUTTONUP = 0x0202,
     WM_MOUSEWHEEL = 0x020A,   // wparam: delta, 120 per notch, up positive; lparam: MK_ keys
     WM_MOUSEHWHEEL = 0x020E,  // wparam: delta, right positive
     WM_DROPFILES = 0x0233,    // wparam: DropHandle
-    // wparam: the window that changed the palette. The Qt backend never
-    // sends it (no display has a palette); the shell still answers it.
-    WM_PALETTECHANGED = 0x0311,
     // The file given to watch_file has been written, once per change.
     WM_WATCHED_FILE_CHANGED = 0x0401,
 };
@@ -93,17 +92,6 @@ enum ScrollBar : uint8_t {
     SB_VERT = 1,
 };
 
-enum SystemMetric : uint8_t {
-    SM_CXSCREEN,   // usable screen width
-    SM_CYSCREEN,   // usable screen height
-    SM_CXVSCROLL,  // width of the vertical scroll bar
-    SM_CYHSCROLL,  // height of the horizontal scroll bar
-    SM_CYCAPTION,  // caption height
-    SM_CXFRAME,    // sizing frame width, on each side
-    SM_CYFRAME,    // sizing frame height, top and bottom each
-    SM_CYMENU,     // menu bar height
-};
-
 struct Rect {
     int32_t left = 0;
     int32_t top = 0;
@@ -111,10 +99,47 @@ struct Rect {
     int32_t bottom = 0;
 };
 
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+struct Extent {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The room taken on each side of a window's client area.
+struct FrameMargins {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    bool operator==(const FrameMargins&) const = default;
+};
+
+inline intptr_t lparam_of(const Point& point)
+{
+    return reinterpret_cast<intptr_t>(&point);
+}
+
+inline intptr_t lparam_of(const Extent& extent)
+{
+    return reinterpret_cast<intptr_t>(&extent);
+}
+
+inline const Point& point_of(intptr_t lparam)
+{
+    return *reinterpret_cast<const Point*>(lparam);
+}
+
+inline const Extent& extent_of(intptr_t lparam)
+{
+    return *reinterpret_cast<const Extent*>(lparam);
+}
+
 struct DeviceContextData;
 using DeviceContext = DeviceContextData*;
-struct PaletteData;
-using PaletteHandle = PaletteData*;
 struct MenuData;
 using MenuHandle = MenuData*;
 struct DropData;
@@ -190,13 +215,6 @@ struct FileFilter {
     const char* patterns;
 };
 
-struct PaletteEntry {
-    uint8_t red;
-    uint8_t green;
-    uint8_t blue;
-    uint8_t flags;
-};
-
 // Sets the window system up for the program, and takes it down after the
 // message loop has ended.
 void start_platform(const char* program_name);
@@ -229,14 +247,20 @@ void set_window_text(WindowHandle window, const char* text);
 Rect get_window_rect(WindowHandle window);
 // The client area, from (0, 0).
 Rect get_client_rect(WindowHandle window);
-void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height,
-                 bool repaint);
+void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
 bool is_iconic(WindowHandle window);
 // Full screen: the window alone on its screen, without frame or menu bar,
 // its background black; leaving it gives back the window's former place.
 void set_full_screen(WindowHandle window, bool full_screen);
 bool is_full_screen(WindowHandle window);
-int32_t get_system_metrics(SystemMetric metric);
+// The free area of the window's screen.
+Extent get_screen_size(WindowHandle window);
+// What the frame, caption and menu bar add around the client area of the
+// window when it is not full screen; the scroll bars are not counted. A
+// window system may tell the frame only once the window is shown.
+FrameMargins get_frame_margins(WindowHandle window);
+// The width of a vertical scroll bar, and the height of a horizontal one.
+int32_t get_scroll_bar_extent();
 
 // Menus: top-level entries by position, items by command.
 MenuHandle get_menu(WindowHandle window);
@@ -254,9 +278,9 @@ intptr_t dialog_box(WindowHandle owner, const DialogTemplate& dialog, DialogProc
 void end_dialog(DialogHandle dialog, intptr_t result);
 
 // Scroll bars. A range of 0 to 0 hides the bar.
-void set_scroll_range(WindowHandle window, ScrollBar bar, int32_t minimum, int32_t maximum,
-                      bool redraw);
-void set_scroll_pos(WindowHandle window, ScrollBar bar, int32_t position, bool redraw);
+void set_scroll_range(WindowHandle window, ScrollBar bar, int32_t minimum, int32_t maximum);
+bool is_scroll_bar_shown(WindowHandle window, ScrollBar bar);
+void set_scroll_pos(WindowHandle window, ScrollBar bar, int32_t position);
 // Moves the client area's contents by (dx, dy) and invalidates the strip
 // that this uncovers.
 void scroll_window(WindowHandle window, int32_t dx, int32_t dy);
@@ -266,8 +290,6 @@ void invalidate_rect(WindowHandle window, bool erase);
 // to the window background where an invalidation asked for it.
 DeviceContext begin_paint(WindowHandle window, Rect& update);
 void end_paint(WindowHandle window, DeviceContext dc);
-DeviceContext get_dc(WindowHandle window);
-void release_dc(WindowHandle window, DeviceContext dc);
 // Draws `height` rows of an 8-bit packed DIB at (x, y): `bits` points at DIB
 // row `first_scan`, the band's lowest; the band holds `scan_count` rows, and
 // the part drawn starts at column source_x, row source_y counted from the
@@ -275,19 +297,6 @@ void release_dc(WindowHandle window, DeviceContext dc);
 void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t source_x, int32_t source_y, int32_t first_scan,
                             int32_t scan_count, const uint8_t* bits, const uint8_t* header);
-// Logical palettes. No display here has a hardware palette: set_dib_bits_to_device
-// takes its colours from the DIB, so a palette changes no pixel. They stay
-// because the shell makes one from the picture's colour table at each paint
-// and owns it until the next, which its tests follow; realising one would do
-// nothing and is left out.
-PaletteHandle create_palette(const PaletteEntry* entries, uint16_t count);
-PaletteHandle default_palette();
-// Returns the palette that the context held before; selecting none changes
-// nothing and returns none.
-PaletteHandle select_palette(DeviceContext dc, PaletteHandle palette, bool background);
-// Deleting the default palette, or none, does nothing.
-void delete_palette(PaletteHandle palette);
-
 // Puts an 8-bit packed DIB on the clipboard, as PNG and BMP.
 void set_clipboard_dib(WindowHandle owner, const uint8_t* header);
 

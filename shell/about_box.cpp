@@ -23,7 +23,7 @@ const DialogTemplate ABOUT_DIALOG = {
     12, 17, 169, 93, ABOUT_CONTROLS, std::size(ABOUT_CONTROLS), &PROGRAM_ICON,
 };
 
-intptr_t ABOUTDLGPROC(DialogHandle dialog, uint32_t message, uintptr_t wparam, intptr_t)
+intptr_t about_box_procedure(DialogHandle dialog, uint32_t message, uintptr_t wparam, intptr_t)
 {
     switch (message) {
     case WM_INITDIALOG:

@@ -8,4 +8,5 @@
 
 extern const DialogTemplate ABOUT_DIALOG;
 
-intptr_t ABOUTDLGPROC(DialogHandle dialog, uint32_t message, uintptr_t wparam, intptr_t lparam);
+intptr_t about_box_procedure(DialogHandle dialog, uint32_t message, uintptr_t wparam,
+                             intptr_t lparam);

@@ -29,21 +29,6 @@ constexpr FileFilter OPEN_FILTERS[] = {
     {"All files (*)", "*"},
 };
 
-SizeMode chosen_size_mode()
-{
-    if (shell.auto_choice != 0)
-        return SIZE_AUTO;
-    return shell.half_choice != 0 ? SIZE_HALF : SIZE_FULL;
-}
-
-void free_picture()
-{
-    if (shell.image_dib != nullptr) {
-        global_free(shell.image_dib);
-        shell.image_dib = nullptr;
-    }
-}
-
 // Standard error gets the message with the name's control characters
 // escaped, and a hint for a kind of file the decoder does not take; the
 // message box shows those characters as U+FFFD and keeps the text's own
@@ -111,7 +96,7 @@ void decode_current_file()
     // The decoder's record serves one decode at a time.
     if (shell.decoding)
         return;
-    free_picture();
+    release_picture();
     shell.fit_pending = false;
     shell.reload_pending = false;
     shell.decoding = true;
@@ -120,7 +105,7 @@ void decode_current_file()
     request.path = shell.file_name.c_str();
     request.name = request.path;
     request.gray_only = shell.gray_choice != 0;
-    request.size_mode = chosen_size_mode();
+    request.size_mode = shell.size_choice;
     request.paths.mcu_loop = McuLoop::AUTOMATIC;
     request.paths.threads = 0;
     request.window = shell.main_window;
@@ -159,15 +144,13 @@ void choose_size(uint16_t command)
 {
     switch (command) {
     case CMD_HALF_SIZE:
-        shell.half_choice = 1;
-        shell.auto_choice = 0;
+        shell.size_choice = SIZE_HALF;
         break;
     case CMD_FULL_SIZE:
-        shell.half_choice = 0;
-        shell.auto_choice = 0;
+        shell.size_choice = SIZE_FULL;
         break;
     case CMD_AUTO_SIZE:
-        shell.auto_choice = 1;
+        shell.size_choice = SIZE_AUTO;
         break;
     default:
         return;
@@ -183,13 +166,15 @@ void toggle_gray_only()
 
 void show_about_box()
 {
-    dialog_box(shell.main_window, ABOUT_DIALOG, ABOUTDLGPROC);
+    dialog_box(shell.main_window, ABOUT_DIALOG, about_box_procedure);
 }
 
 void release_picture()
 {
-    free_picture();
-    release_palette();
+    if (shell.image_dib != nullptr) {
+        global_free(shell.image_dib);
+        shell.image_dib = nullptr;
+    }
 }
 
 void exit_program()

@@ -25,5 +25,5 @@ void copy_picture();
 // decode under way if there is one.
 void watched_file_changed();
 
-// Frees the picture and the palette of the last paint.
+// Frees the picture shown.
 void release_picture();

@@ -11,8 +11,6 @@ namespace {
 
 constexpr int32_t LINE_STEP = 8;
 
-constexpr uint32_t COLOUR_TABLE_ENTRIES = 256;
-
 }  // namespace
 
 PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t picture_height,
@@ -37,51 +35,12 @@ PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t pictur
     return band;
 }
 
-PaletteHandle create_dib_palette(const uint8_t* header)
-{
-    uint32_t used = dib_colours_used(header);
-    if (used == 0)
-        return default_palette();
-    // The colour table has room for 256 entries; a larger count reads no further.
-    auto count = static_cast<uint16_t>(std::min(used, COLOUR_TABLE_ENTRIES));
-    LocalSlot description;
-    auto* entries = static_cast<PaletteEntry*>(
-        local_block(description, static_cast<uint16_t>(count * sizeof(PaletteEntry))));
-    if (entries == nullptr)
-        return nullptr;
-    // Colour table entries are stored blue, green, red, reserved.
-    const uint8_t* table = header + dib_header_size(header);
-    for (uint16_t i = 0; i < count; ++i) {
-        const uint8_t* quad = table + 4 * i;
-        entries[i] = PaletteEntry{quad[2], quad[1], quad[0], 0};
-    }
-    return create_palette(entries, count);
-}
-
-void release_palette()
-{
-    DeviceContext dc = get_dc(shell.main_window);
-    if (shell.current_palette != nullptr) {
-        select_palette(dc, shell.previous_palette, false);
-        delete_palette(shell.current_palette);
-        shell.current_palette = nullptr;
-    }
-    release_dc(shell.main_window, dc);
-}
-
 void paint_picture()
 {
     Rect update;
     DeviceContext dc = begin_paint(shell.main_window, update);
     if (shell.image_dib != nullptr) {
         uint8_t* header = global_lock(shell.image_dib);
-        if (shell.current_palette != nullptr) {
-            select_palette(dc, shell.previous_palette, false);
-            delete_palette(shell.current_palette);
-        }
-        shell.current_palette = create_dib_palette(header);
-        shell.previous_palette = select_palette(dc, shell.current_palette, false);
-
         PaintBand band = picture_band(update, dib_width(header), dib_height(header), shell.scroll_x,
                                       shell.scroll_y);
         if (!band.empty) {
@@ -101,9 +60,10 @@ void fit_window()
     int32_t height = dib_height(header);
     global_unlock(shell.image_dib);
 
-    int32_t window_width = width + 2 * get_system_metrics(SM_CXFRAME);
-    int32_t window_height = height + get_system_metrics(SM_CYCAPTION) +
-                            get_system_metrics(SM_CYMENU) + 2 * get_system_metrics(SM_CYFRAME);
+    WindowHandle window = shell.main_window;
+    FrameMargins frame = get_frame_margins(window);
+    int32_t window_width = width + frame.left + frame.right;
+    int32_t window_height = height + frame.top + frame.bottom;
     bool needs_horizontal = window_width > shell.max_window_width;
     bool needs_vertical = window_height > shell.max_window_height;
     if (needs_horizontal)
@@ -111,13 +71,12 @@ void fit_window()
     if (needs_vertical)
         window_height = shell.max_window_height;
     if (needs_vertical)
-        window_width += get_system_metrics(SM_CXVSCROLL);
+        window_width += get_scroll_bar_extent();
     if (needs_horizontal)
-        window_height += get_system_metrics(SM_CYHSCROLL);
+        window_height += get_scroll_bar_extent();
     shell.picture_width = width;
     shell.picture_height = height;
 
-    WindowHandle window = shell.main_window;
     // The window keeps its size while it is minimised or fills the screen;
     // it is fitted when it comes back.
     shell.fit_pending = is_iconic(window) || is_full_screen(window);
@@ -125,15 +84,15 @@ void fit_window()
         return;
     shell.scroll_y = 0;
     shell.scroll_x = 0;
-    set_scroll_pos(window, SB_VERT, 0, true);
-    set_scroll_pos(window, SB_HORZ, 0, true);
+    set_scroll_pos(window, SB_VERT, 0);
+    set_scroll_pos(window, SB_HORZ, 0);
     if (!shell.fit_pending) {
-        Rect frame = get_window_rect(window);
-        move_window(window, frame.left, frame.top, window_width, window_height, true);
+        Rect place = get_window_rect(window);
+        move_window(window, place.left, place.top, window_width, window_height);
         if (!needs_horizontal)
-            set_bar_range(SB_HORZ, 0, true);
+            set_scroll_range(window, SB_HORZ, 0, 0);
         if (!needs_vertical)
-            set_bar_range(SB_VERT, 0, true);
+            set_scroll_range(window, SB_VERT, 0, 0);
     }
     // A move to the size the window has already sends no WM_SIZE: the
     // ranges must follow the new picture all the same.
@@ -141,12 +100,6 @@ void fit_window()
     size_client(SIZE_RESTORED, client.right, client.bottom);
     invalidate_rect(window, true);
     update_window(window);
-}
-
-void set_bar_range(ScrollBar bar, int32_t maximum, bool redraw)
-{
-    shell.bar_shown[bar] = maximum > 0;
-    set_scroll_range(shell.main_window, bar, 0, maximum, redraw);
 }
 
 void size_client(uintptr_t size_code, int32_t client_width, int32_t client_height)
@@ -162,24 +115,23 @@ void size_client(uintptr_t size_code, int32_t client_width, int32_t client_heigh
     // gone. Taken as it is, a picture that fits exactly but for one bar
     // would have the two bars take turns for ever: each, shown, makes the
     // other needed and itself not.
-    int32_t bar_width = get_system_metrics(SM_CXVSCROLL);
-    int32_t bar_height = get_system_metrics(SM_CYHSCROLL);
-    int32_t room_width = client_width + (shell.bar_shown[SB_VERT] ? bar_width : 0);
-    int32_t room_height = client_height + (shell.bar_shown[SB_HORZ] ? bar_height : 0);
+    int32_t bar = get_scroll_bar_extent();
+    int32_t room_width = client_width + (is_scroll_bar_shown(window, SB_VERT) ? bar : 0);
+    int32_t room_height = client_height + (is_scroll_bar_shown(window, SB_HORZ) ? bar : 0);
     bool vertical = shell.picture_height > room_height;
-    bool horizontal = shell.picture_width > room_width - (vertical ? bar_width : 0);
-    vertical = vertical || shell.picture_height > room_height - (horizontal ? bar_height : 0);
-    client_width = room_width - (vertical ? bar_width : 0);
-    client_height = room_height - (horizontal ? bar_height : 0);
+    bool horizontal = shell.picture_width > room_width - (vertical ? bar : 0);
+    vertical = vertical || shell.picture_height > room_height - (horizontal ? bar : 0);
+    client_width = room_width - (vertical ? bar : 0);
+    client_height = room_height - (horizontal ? bar : 0);
 
     shell.scroll_y_max = std::max(shell.picture_height - client_height, 0);
     shell.scroll_x_max = std::max(shell.picture_width - client_width, 0);
-    set_bar_range(SB_VERT, shell.scroll_y_max, false);
-    set_bar_range(SB_HORZ, shell.scroll_x_max, false);
+    set_scroll_range(window, SB_VERT, 0, shell.scroll_y_max);
+    set_scroll_range(window, SB_HORZ, 0, shell.scroll_x_max);
     shell.scroll_y = std::min(shell.scroll_y, shell.scroll_y_max);
     shell.scroll_x = std::min(shell.scroll_x, shell.scroll_x_max);
-    set_scroll_pos(window, SB_VERT, shell.scroll_y, true);
-    set_scroll_pos(window, SB_HORZ, shell.scroll_x, true);
+    set_scroll_pos(window, SB_VERT, shell.scroll_y);
+    set_scroll_pos(window, SB_HORZ, shell.scroll_x);
     shell.page_y = client_height >> 2;
     shell.page_x = client_width >> 2;
 }
@@ -217,7 +169,7 @@ void scroll_picture(ScrollBar bar, uintptr_t code, int32_t thumb_position)
     int32_t shift = position - wanted;
     scroll_window(shell.main_window, vertical ? 0 : shift, vertical ? shift : 0);
     position = wanted;
-    set_scroll_pos(shell.main_window, bar, position, true);
+    set_scroll_pos(shell.main_window, bar, position);
 }
 
 void start_drag(int32_t x, int32_t y)

@@ -1,5 +1,5 @@
-// Showing the picture: fitting the window to it, painting it through a
-// palette made from its colour table, and scrolling it.
+// Showing the picture: fitting the window to it, painting it from its DIB,
+// and scrolling it.
 #pragma once
 
 #include <cstdint>
@@ -28,16 +28,7 @@ PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t pictur
 // or full screen is fitted when it is restored.
 void fit_window();
 
-// A palette of the DIB's colours; the default palette for a DIB without a
-// colour count; none when memory for its description runs out.
-PaletteHandle create_dib_palette(const uint8_t* header);
-
-// Deselects and deletes the palette of the last paint.
-void release_palette();
-
 void paint_picture();
-// Sets the range 0 to `maximum` on a bar, which hides it for 0.
-void set_bar_range(ScrollBar bar, int32_t maximum, bool redraw);
 // WM_SIZE: new scroll ranges, positions and page steps.
 void size_client(uintptr_t size_code, int32_t client_width, int32_t client_height);
 // WM_HSCROLL and WM_VSCROLL.

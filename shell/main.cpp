@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/window_services.h"
-#include "shell/win_main.h"
+#include "shell/viewer_main.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         return 0;
     }
     start_platform(argv[0]);
-    int code = WinMain(first);
+    int code = viewer_main(first);
     stop_platform();
     return code;
 }

@@ -25,12 +25,10 @@ void update_menu()
 {
     if (shell.main_menu == nullptr)
         return;
-    bool half = shell.auto_choice == 0 && shell.half_choice != 0;
-    bool full = shell.auto_choice == 0 && shell.half_choice == 0;
     check_menu_item(shell.main_menu, CMD_GRAY_ONLY, shell.gray_choice != 0);
-    check_menu_item(shell.main_menu, CMD_HALF_SIZE, half);
-    check_menu_item(shell.main_menu, CMD_FULL_SIZE, full);
-    check_menu_item(shell.main_menu, CMD_AUTO_SIZE, shell.auto_choice != 0);
+    check_menu_item(shell.main_menu, CMD_HALF_SIZE, shell.size_choice == SIZE_HALF);
+    check_menu_item(shell.main_menu, CMD_FULL_SIZE, shell.size_choice == SIZE_FULL);
+    check_menu_item(shell.main_menu, CMD_AUTO_SIZE, shell.size_choice == SIZE_AUTO);
     enable_menu_item(shell.main_menu, FILE_MENU_POSITION, !shell.decoding);
     enable_menu_item(shell.main_menu, DISPLAY_MENU_POSITION, !shell.decoding);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "decoder/decoder.h"
+#include "output/output_state.h"
 #include "platform/window_services.h"
 
 // ORVANE_VERSION is the project's version, given by the build.
@@ -48,8 +49,7 @@ struct ShellState {
     char title_text[TITLE_TEXT_SIZE] = {};
 
     uint8_t gray_choice = 0;
-    uint8_t half_choice = 0;  // last explicit size choice: 1 half, 0 full
-    uint8_t auto_choice = 1;
+    SizeMode size_choice = SIZE_AUTO;  // Display's checked size item
 
     GlobalHandle image_dib = nullptr;
 
@@ -73,8 +73,7 @@ struct ShellState {
     int32_t page_y = 0;
     int32_t max_window_width = 0;
     int32_t max_window_height = 0;
-    bool bar_shown[2] = {false, false};  // by ScrollBar: its range is not 0 to 0
-    int32_t wheel_rest_x = 0;            // wheel movement short of a whole notch
+    int32_t wheel_rest_x = 0;  // wheel movement short of a whole notch
     int32_t wheel_rest_y = 0;
     // A fit met a minimised or full-screen window: it is done once the
     // window is back to normal.
@@ -83,9 +82,6 @@ struct ShellState {
     bool dragging = false;
     int32_t drag_anchor_x = 0;
     int32_t drag_anchor_y = 0;
-
-    PaletteHandle current_palette = nullptr;
-    PaletteHandle previous_palette = nullptr;
 };
 
 extern ShellState shell;

@@ -18,10 +18,11 @@ void create_main_window(WindowHandle window)
     shell.scroll_y_max = 0;
     shell.page_x = 0;
     shell.page_y = 0;
-    shell.max_window_height = get_system_metrics(SM_CYSCREEN) - SCREEN_MARGIN;
-    shell.max_window_width = get_system_metrics(SM_CXSCREEN) - SCREEN_MARGIN;
-    set_bar_range(SB_VERT, 0, false);
-    set_bar_range(SB_HORZ, 0, false);
+    Extent screen = get_screen_size(window);
+    shell.max_window_height = screen.height - SCREEN_MARGIN;
+    shell.max_window_width = screen.width - SCREEN_MARGIN;
+    set_scroll_range(window, SB_VERT, 0, 0);
+    set_scroll_range(window, SB_HORZ, 0, 0);
     // A file named on the command line is decoded, and the window fitted to
     // it, before the window is first shown.
     if (!shell.file_name.empty())
@@ -94,19 +95,10 @@ void turn_mouse_wheel(bool horizontal, intptr_t delta, intptr_t keys)
         turn_wheel(horizontal, amount);
 }
 
-int32_t low_word(intptr_t value)
-{
-    return static_cast<int16_t>(value & 0xFFFF);
-}
-
-int32_t high_word(intptr_t value)
-{
-    return static_cast<int16_t>((value >> 16) & 0xFFFF);
-}
-
 }  // namespace
 
-intptr_t WNDPROC(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+intptr_t main_window_procedure(WindowHandle window, uint32_t message, uintptr_t wparam,
+                               intptr_t lparam)
 {
     switch (message) {
     case WM_CREATE:
@@ -128,8 +120,7 @@ intptr_t WNDPROC(WindowHandle window, uint32_t message, uintptr_t wparam, intptr
         paint_picture();
         return 0;
     case WM_SIZE:
-        size_client(wparam, static_cast<int32_t>(lparam & 0xFFFF),
-                    static_cast<int32_t>((lparam >> 16) & 0xFFFF));
+        size_client(wparam, extent_of(lparam).width, extent_of(lparam).height);
         return 0;
     case WM_HSCROLL:
         scroll_picture(SB_HORZ, wparam, static_cast<int32_t>(lparam));
@@ -141,11 +132,11 @@ intptr_t WNDPROC(WindowHandle window, uint32_t message, uintptr_t wparam, intptr
         press_key(wparam, lparam);
         return 0;
     case WM_LBUTTONDOWN:
-        start_drag(low_word(lparam), high_word(lparam));
+        start_drag(point_of(lparam).x, point_of(lparam).y);
         return 0;
     case WM_MOUSEMOVE:
         if ((wparam & MK_LBUTTON) != 0)
-            drag_picture(low_word(lparam), high_word(lparam));
+            drag_picture(point_of(lparam).x, point_of(lparam).y);
         return 0;
     case WM_LBUTTONUP:
         end_drag();
@@ -156,10 +147,6 @@ intptr_t WNDPROC(WindowHandle window, uint32_t message, uintptr_t wparam, intptr
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
         turn_mouse_wheel(message == WM_MOUSEHWHEEL, static_cast<intptr_t>(wparam), lparam);
-        return 0;
-    case WM_PALETTECHANGED:
-        if (reinterpret_cast<WindowHandle>(wparam) != window)
-            invalidate_rect(window, false);
         return 0;
     case WM_SETFOCUS:
         invalidate_rect(window, false);

@@ -5,4 +5,5 @@
 
 #include "platform/window_services.h"
 
-intptr_t WNDPROC(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+intptr_t main_window_procedure(WindowHandle window, uint32_t message, uintptr_t wparam,
+                               intptr_t lparam);

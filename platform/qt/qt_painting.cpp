@@ -7,7 +7,8 @@
 
 namespace {
 
-PaletteData stock_palette{true};
+// The context of a paint asked for outside a paint event: it draws nothing.
+DeviceContextData no_paint;
 
 }  // namespace
 
@@ -24,20 +25,13 @@ uint32_t qt_dib_colours(const uint8_t* header, QRgb (&rgb)[256])
 DeviceContext begin_paint(WindowHandle window, Rect& update)
 {
     MainWindow* main = main_window_of(window);
-    DeviceContext dc = main->painting != nullptr ? main->painting : &main->window_dc;
+    DeviceContext dc = main->painting != nullptr ? main->painting : &no_paint;
     QRect area = dc->update;
     update = {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
     return dc;
 }
 
 void end_paint(WindowHandle, DeviceContext) {}
-
-DeviceContext get_dc(WindowHandle window)
-{
-    return &main_window_of(window)->window_dc;
-}
-
-void release_dc(WindowHandle, DeviceContext) {}
 
 void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t source_x, int32_t source_y, int32_t first_scan,
@@ -69,30 +63,4 @@ void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
     }
     dc->painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     dc->painter->drawImage(QPoint(x + left - source_x, y + source_y + height - high), image);
-}
-
-PaletteHandle create_palette(const PaletteEntry*, uint16_t)
-{
-    // A true-colour display takes colours from the DIB itself.
-    return new PaletteData;
-}
-
-PaletteHandle default_palette()
-{
-    return &stock_palette;
-}
-
-PaletteHandle select_palette(DeviceContext dc, PaletteHandle palette, bool)
-{
-    if (palette == nullptr)
-        return nullptr;
-    PaletteHandle previous = dc->selected;
-    dc->selected = palette;
-    return previous;
-}
-
-void delete_palette(PaletteHandle palette)
-{
-    if (palette != nullptr && !palette->stock)
-        delete palette;
 }

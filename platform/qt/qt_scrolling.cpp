@@ -2,7 +2,7 @@
 
 #include "platform/qt/qt_window.h"
 
-void set_scroll_range(WindowHandle window, ScrollBar bar, int32_t minimum, int32_t maximum, bool)
+void set_scroll_range(WindowHandle window, ScrollBar bar, int32_t minimum, int32_t maximum)
 {
     MainWindow* main = main_window_of(window);
     QScrollBar* scroll_bar = main->bars[bar];
@@ -13,7 +13,12 @@ void set_scroll_range(WindowHandle window, ScrollBar bar, int32_t minimum, int32
     main->set_bar_shown(bar, minimum != maximum);
 }
 
-void set_scroll_pos(WindowHandle window, ScrollBar bar, int32_t position, bool)
+bool is_scroll_bar_shown(WindowHandle window, ScrollBar bar)
+{
+    return main_window_of(window)->bar_shown(bar);
+}
+
+void set_scroll_pos(WindowHandle window, ScrollBar bar, int32_t position)
 {
     QScrollBar* scroll_bar = main_window_of(window)->bars[bar];
     QSignalBlocker quiet(scroll_bar);

@@ -22,8 +22,6 @@
 
 namespace {
 
-MainWindow* last_created = nullptr;
-
 struct KeyMapping {
     int qt_key;
     uintptr_t virtual_key;
@@ -62,11 +60,6 @@ uintptr_t virtual_key(int key)
     return 0;
 }
 
-intptr_t client_point(QPoint point)
-{
-    return static_cast<intptr_t>((point.x() & 0xFFFF) | (point.y() & 0xFFFF) << 16);
-}
-
 // Scroll bar actions as scroll codes; moving the thumb is told on release.
 uintptr_t scroll_code(int action)
 {
@@ -95,11 +88,6 @@ MainWindow* main_window_of(WindowHandle window)
     return static_cast<MainWindow*>(window);
 }
 
-MainWindow* metrics_window()
-{
-    return last_created;
-}
-
 QString system_text(const char* text)
 {
     return QFile::decodeName(text);
@@ -123,7 +111,8 @@ void ClientArea::paintEvent(QPaintEvent* event)
 void ClientArea::send_mouse(uint32_t message, QMouseEvent* event)
 {
     uintptr_t buttons = (event->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
-    owner_->send(message, buttons, client_point(event->position().toPoint()));
+    QPoint at = event->position().toPoint();
+    owner_->send(message, buttons, lparam_of(Point{at.x(), at.y()}));
 }
 
 void ClientArea::mousePressEvent(QMouseEvent* event)
@@ -162,18 +151,10 @@ MainWindow::MainWindow(const WindowClass& window_class_)
     build_menu();
     connect_bar(SB_HORZ);
     connect_bar(SB_VERT);
-    window_dc.selected = default_palette();
     watch_settle->setSingleShot(true);
     watch_settle->setInterval(WATCH_SETTLE_MS);
     connect(watcher, &QFileSystemWatcher::fileChanged, watch_settle, qOverload<>(&QTimer::start));
     connect(watch_settle, &QTimer::timeout, this, [this] { watched_file_settled(); });
-    last_created = this;
-}
-
-MainWindow::~MainWindow()
-{
-    if (last_created == this)
-        last_created = nullptr;
 }
 
 void MainWindow::build_menu()
@@ -294,11 +275,15 @@ void MainWindow::watched_file_settled()
     send(WM_WATCHED_FILE_CHANGED, 0, 0);
 }
 
+bool MainWindow::bar_shown(ScrollBar bar) const
+{
+    return !bars[bar]->isHidden();
+}
+
 void MainWindow::set_bar_shown(ScrollBar bar, bool shown)
 {
-    if (bar_shown[bar] == shown)
+    if (bar_shown(bar) == shown)
         return;
-    bar_shown[bar] = shown;
     bars[bar]->setVisible(shown);
     layout_children();
 }
@@ -318,8 +303,8 @@ void MainWindow::layout_children()
         menu_bar->setVisible(!full_screen);
         int menu_height = full_screen ? 0 : menu_bar_height();
         int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        int bar_width = bar_shown[SB_VERT] ? extent : 0;
-        int bar_height = bar_shown[SB_HORZ] ? extent : 0;
+        int bar_width = bar_shown(SB_VERT) ? extent : 0;
+        int bar_height = bar_shown(SB_HORZ) ? extent : 0;
         int client_width = std::max(width() - bar_width, 0);
         int client_height = std::max(height() - menu_height - bar_height, 0);
         menu_bar->setGeometry(0, 0, width(), menu_height);
@@ -341,10 +326,9 @@ void MainWindow::send_size()
     if (window_class.redraw_on_resize)
         invalidate(true);
     uintptr_t code = isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
-    auto size = static_cast<intptr_t>((client_size_sent_.width() & 0xFFFF) |
-                                      (client_size_sent_.height() & 0xFFFF) << 16);
+    Extent size{client_size_sent_.width(), client_size_sent_.height()};
     sizing_ = true;
-    send(WM_SIZE, code, size);
+    send(WM_SIZE, code, lparam_of(size));
     sizing_ = false;
 }
 
@@ -362,7 +346,6 @@ void MainWindow::paint_client(QPaintEvent* event)
     DeviceContextData dc;
     dc.painter = &painter;
     dc.update = event->rect();
-    dc.selected = default_palette();
     if (!keep_contents) {
         // The class background: the system's colour for window contents;
         // black around a picture shown full screen.
@@ -444,9 +427,7 @@ void MainWindow::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange && created) {
         auto* change = static_cast<QWindowStateChangeEvent*>(event);
         if (isMinimized()) {
-            auto size = static_cast<intptr_t>((client->width() & 0xFFFF) |
-                                              (client->height() & 0xFFFF) << 16);
-            send(WM_SIZE, SIZE_MINIMIZED, size);
+            send(WM_SIZE, SIZE_MINIMIZED, lparam_of(Extent{client->width(), client->height()}));
         } else {
             layout_children();
             // Back from minimised or full screen the size is told even when

@@ -22,14 +22,9 @@ class QMenu;
 class QAction;
 class QTimer;
 
-struct PaletteData {
-    bool stock = false;
-};
-
 struct DeviceContextData {
     QPainter* painter = nullptr;  // none outside a paint
     QRect update;
-    PaletteHandle selected = nullptr;
 };
 
 struct MenuData {
@@ -65,11 +60,12 @@ private:
 class MainWindow : public QWidget {
 public:
     explicit MainWindow(const WindowClass& window_class);
-    ~MainWindow() override;
 
     intptr_t send(uint32_t message, uintptr_t wparam, intptr_t lparam);
     void layout_children();
     int menu_bar_height() const;
+    // A bar is shown while its range is not empty.
+    bool bar_shown(ScrollBar bar) const;
     void set_bar_shown(ScrollBar bar, bool shown);
     void invalidate(bool erase);
     void paint_client(QPaintEvent* event);
@@ -85,9 +81,7 @@ public:
     QMenuBar* menu_bar;
     ClientArea* client;
     QScrollBar* bars[2];  // by ScrollBar
-    bool bar_shown[2] = {false, false};
     MenuData menu;
-    DeviceContextData window_dc;
     DeviceContextData* painting = nullptr;
     bool created = false;
     bool destroyed = false;
@@ -124,8 +118,6 @@ private:
 };
 
 MainWindow* main_window_of(WindowHandle window);
-// The window that system metrics describe: the last one created.
-MainWindow* metrics_window();
 QString system_text(const char* text);
 // The colour table of an 8-bit DIB as Qt colours, black past the entries it
 // uses; returns how many it uses (all 256 when it says 0 or more).

@@ -27,13 +27,8 @@ char* qt_argv[2] = {nullptr, nullptr};
 
 QScreen* screen_of(MainWindow* window)
 {
-    QScreen* screen = window != nullptr ? window->screen() : nullptr;
+    QScreen* screen = window->screen();
     return screen != nullptr ? screen : QGuiApplication::primaryScreen();
-}
-
-QMargins frame_margins(MainWindow* window)
-{
-    return window != nullptr ? window->frame_margins() : QMargins();
 }
 
 }  // namespace
@@ -75,7 +70,7 @@ WindowHandle create_window(const char* class_name, const char* title, int32_t x,
     window->winId();
     window->frame_before_show = frame_extents_before_show(window);
     set_window_text(window, title);
-    move_window(window, x, y, width, height, false);
+    move_window(window, x, y, width, height);
     window->created = true;
     window->send(WM_CREATE, 0, 0);
     if (window->destroyed)
@@ -169,10 +164,10 @@ Rect get_client_rect(WindowHandle window)
     return {0, 0, size.width(), size.height()};
 }
 
-void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height, bool)
+void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     MainWindow* main = main_window_of(window);
-    QMargins margins = frame_margins(main);
+    QMargins margins = main->frame_margins();
     // The whole frame stays within the screen's free area, as far as it fits.
     QRect area = screen_of(main)->availableGeometry();
     x = std::max(std::min(x, area.left() + area.width() - width), area.left());
@@ -210,28 +205,22 @@ bool is_full_screen(WindowHandle window)
     return main_window_of(window)->isFullScreen();
 }
 
-int32_t get_system_metrics(SystemMetric metric)
+Extent get_screen_size(WindowHandle window)
 {
-    MainWindow* window = metrics_window();
-    QMargins margins = frame_margins(window);
-    switch (metric) {
-    case SM_CXSCREEN:
-        return screen_of(window)->availableGeometry().width();
-    case SM_CYSCREEN:
-        return screen_of(window)->availableGeometry().height();
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL:
-        return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    case SM_CYCAPTION:
-        return margins.top() - margins.bottom();
-    case SM_CXFRAME:
-        return margins.left();
-    case SM_CYFRAME:
-        return margins.bottom();
-    case SM_CYMENU:
-        return window != nullptr ? window->menu_bar_height() : 0;
-    }
-    return 0;
+    QRect area = screen_of(main_window_of(window))->availableGeometry();
+    return {area.width(), area.height()};
+}
+
+FrameMargins get_frame_margins(WindowHandle window)
+{
+    MainWindow* main = main_window_of(window);
+    QMargins frame = main->frame_margins();
+    return {frame.left(), frame.top() + main->menu_bar_height(), frame.right(), frame.bottom()};
+}
+
+int32_t get_scroll_bar_extent()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
 void watch_file(WindowHandle window, const std::string& path)

@@ -45,9 +45,7 @@ TEST(GlobalBlock, LocksAndFreesAndCountsLiveBlocks)
     EXPECT_EQ(global_blocks_alive(), before + 1);
     uint8_t* bytes = global_lock(handle);
     bytes[(1 << 20) - 1] = 7;
-    EXPECT_EQ(global_lock_count(handle), 1);
     global_unlock(handle);
-    EXPECT_EQ(global_lock_count(handle), 0);
     EXPECT_EQ(global_size(handle), uint64_t{1} << 20);
     global_free(handle);
     EXPECT_EQ(global_blocks_alive(), before);
@@ -76,7 +74,6 @@ TEST(GlobalBlock, LargeBlocksAreZeroedAndWholeLikeSmallOnes)
         EXPECT_EQ(global_lock(handle), bytes);
         EXPECT_EQ(bytes[size - 1], 0x5A);
         global_unlock(handle);
-        EXPECT_EQ(global_lock_count(handle), 0);
         global_free(handle);
         EXPECT_EQ(global_blocks_alive(), before);
     }

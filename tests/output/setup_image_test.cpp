@@ -175,7 +175,6 @@ TEST_F(SetupImage, GeometryAndCursorStart)
         EXPECT_EQ(state.out_y, c.out_y);
         ASSERT_NE(state.dib_handle, nullptr);
         EXPECT_EQ(global_size(state.dib_handle), 1064u + uint64_t{c.out_height} * c.row_stride);
-        EXPECT_EQ(global_lock_count(state.dib_handle), 0);
         uint8_t* header = global_lock(state.dib_handle);
         EXPECT_EQ(header[4] | header[5] << 8, c.out_width);
         EXPECT_EQ(header[8] | header[9] << 8, c.out_height);

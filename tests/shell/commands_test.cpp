@@ -374,13 +374,10 @@ TEST_F(CommandsTest, ExitReleasesEverythingAndQuits)
 {
     start();
     open("/pics/a.jpg", {.width = 64, .height = 64});
-    paint_whole_client();
-    ASSERT_EQ(platform.live_palettes, 1);
 
     command(CMD_EXIT);
 
     EXPECT_EQ(shell.image_dib, nullptr);
-    EXPECT_EQ(platform.live_palettes, 0);
     EXPECT_TRUE(platform.destroyed);
     EXPECT_TRUE(platform.quit_posted);
     EXPECT_FALSE(platform.accepts_drops);
@@ -436,7 +433,7 @@ TEST_P(AboutTest, DialogProcedureEndsOnOkAndCancelOnly)
     const AboutCase& c = GetParam();
     reset_platform();
     int dialog = 0;
-    EXPECT_EQ(ABOUTDLGPROC(&dialog, c.message, c.wparam, 0), c.result);
+    EXPECT_EQ(about_box_procedure(&dialog, c.message, c.wparam, 0), c.result);
     EXPECT_EQ(platform.dialog_ended, c.ends);
     if (c.ends) {
         EXPECT_EQ(platform.dialog_result, 0);

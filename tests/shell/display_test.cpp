@@ -1,14 +1,10 @@
-// Fitting the window, painting bands of the picture, scrolling, palettes.
+// Fitting the window, painting bands of the picture, scrolling.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <ostream>
 #include <utility>
 
-#include <cstring>
-
-#include "image/image_buffer.h"
-#include "shell/display.h"
 #include "tests/shell/shell_test.h"
 
 namespace {
@@ -74,7 +70,7 @@ void expect_same_fit_later(const FitCase& c)
     platform.screen_width = c.screen_width;
     platform.screen_height = c.screen_height;
     scripted_decodes.push_back({.width = c.picture_width, .height = c.picture_height});
-    WinMain("picture.jpg");
+    viewer_main("picture.jpg");
     Rect first = platform.window_rect;
     std::pair<int32_t, int32_t> client{platform.client_width, platform.client_height};
 
@@ -262,21 +258,18 @@ TEST_F(DisplayTest, FullScreenShowsThePictureAtTheTopLeftAndGivesTheWindowBack)
     EXPECT_EQ(platform.window_rect.bottom - platform.window_rect.top, 720);
 }
 
-void drag(std::initializer_list<std::pair<int32_t, int32_t>> points)
+void drag(std::initializer_list<Point> points)
 {
-    auto point = [](std::pair<int32_t, int32_t> p) {
-        return static_cast<intptr_t>((p.first & 0xFFFF) | (p.second & 0xFFFF) << 16);
-    };
-    const auto* at = points.begin();
-    send_message(platform.window, WM_LBUTTONDOWN, MK_LBUTTON, point(*at));
+    const Point* at = points.begin();
+    send_message(platform.window, WM_LBUTTONDOWN, MK_LBUTTON, lparam_of(*at));
     for (++at; at != points.end(); ++at)
-        send_message(platform.window, WM_MOUSEMOVE, MK_LBUTTON, point(*at));
-    send_message(platform.window, WM_LBUTTONUP, 0, point(*(points.end() - 1)));
+        send_message(platform.window, WM_MOUSEMOVE, MK_LBUTTON, lparam_of(*at));
+    send_message(platform.window, WM_LBUTTONUP, 0, lparam_of(*(points.end() - 1)));
 }
 
 struct DragCase {
     const char* name;
-    std::initializer_list<std::pair<int32_t, int32_t>> points;
+    std::initializer_list<Point> points;
     int32_t expected_x, expected_y;  // from (300, 300), maxima 600 x 600
 };
 
@@ -289,7 +282,6 @@ const DragCase DRAG_CASES[] = {
     {"up and left", {{200, 200}, {150, 120}}, 350, 380},
     {"down to the top edge", {{10, 10}, {60, 390}}, 250, 0},
     {"beyond the right edge and back", {{390, 200}, {-500, 200}, {0, 200}}, 600, 300},
-    // Coordinates below 0 arrive as signed 16-bit words.
     {"out of the window and back", {{100, 100}, {100, -200}, {100, 100}}, 300, 300},
 };
 
@@ -317,9 +309,9 @@ TEST_F(DisplayTest, MovingWithoutTheButtonHeldMovesNothing)
 {
     start_with_picture(1000, 1000);
     ASSERT_TRUE(resize_client(400, 400));
-    send_message(platform.window, WM_MOUSEMOVE, 0, 100 | 100 << 16);
-    send_message(platform.window, WM_LBUTTONUP, 0, 100 | 100 << 16);
-    send_message(platform.window, WM_MOUSEMOVE, MK_LBUTTON, 0);
+    send_message(platform.window, WM_MOUSEMOVE, 0, lparam_of(Point{100, 100}));
+    send_message(platform.window, WM_LBUTTONUP, 0, lparam_of(Point{100, 100}));
+    send_message(platform.window, WM_MOUSEMOVE, MK_LBUTTON, lparam_of(Point{}));
     EXPECT_EQ(shell.scroll_x, 0);
     EXPECT_EQ(shell.scroll_y, 0);
     EXPECT_TRUE(platform.scrolls.empty());
@@ -582,94 +574,16 @@ TEST_F(DisplayTest, WheelMovementShortOfANotchAddsUp)
     EXPECT_EQ(shell.scroll_y, 24);
 }
 
-TEST_F(DisplayTest, EachPaintReplacesThePaletteOfTheLastOne)
+TEST_F(DisplayTest, FocusRepaintsWithoutErasing)
 {
-    start_with_picture(64, 64);
-    int before = platform.palettes_created;
-    for (int i = 0; i < 3; ++i)
-        paint_whole_client();
-    EXPECT_EQ(platform.palettes_created, before + 3);
-    EXPECT_EQ(platform.live_palettes, 1);
-}
-
-TEST_F(DisplayTest, PaintGoesOnWithoutMemoryForThePalette)
-{
-    start_with_picture(64, 64);
-    platform.blits.clear();
-    int before = platform.palettes_created;
-    fail_allocations_after(0);
-    paint_whole_client();
-    fail_allocations_after(-1);
-
-    EXPECT_EQ(platform.palettes_created, before);
-    EXPECT_EQ(platform.blits.size(), 1u);
-    expect_mapped({0, 0, 64, 64}, 64, 64);
-}
-
-TEST(DibPalette, TakesTheColourTableInRedGreenBlueOrder)
-{
-    uint8_t header[DIB_HEADER_SIZE + 8] = {};
-    header[0] = DIB_HEADER_SIZE;
-    header[32] = 2;  // biClrUsed
-    const uint8_t table[8] = {0x10, 0x20, 0x30, 0, 0xA0, 0xB0, 0xC0, 0};
-    std::memcpy(header + DIB_HEADER_SIZE, table, sizeof table);
-    reset_platform();
-
-    PaletteHandle palette = create_dib_palette(header);
-
-    ASSERT_EQ(platform.last_palette.size(), 2u);
-    EXPECT_EQ(platform.last_palette[0].red, 0x30);
-    EXPECT_EQ(platform.last_palette[0].green, 0x20);
-    EXPECT_EQ(platform.last_palette[0].blue, 0x10);
-    EXPECT_EQ(platform.last_palette[1].red, 0xC0);
-    EXPECT_EQ(platform.last_palette[1].flags, 0);
-    delete_palette(palette);
-}
-
-TEST(DibPalette, NoColourCountGivesTheDefaultPalette)
-{
-    uint8_t header[DIB_HEADER_SIZE] = {DIB_HEADER_SIZE};
-    reset_platform();
-    EXPECT_EQ(create_dib_palette(header), default_palette());
-    EXPECT_EQ(platform.palettes_created, 0);
-}
-
-struct PaletteMessageCase {
-    const char* name;
-    uint32_t message;
-    bool from_this_window;
-    int invalidations;
-};
-
-void PrintTo(const PaletteMessageCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-const PaletteMessageCase PALETTE_MESSAGE_CASES[] = {
-    {"palette changed by this window", WM_PALETTECHANGED, true, 0},
-    {"palette changed by another window", WM_PALETTECHANGED, false, 1},
-    {"focus", WM_SETFOCUS, false, 1},
-};
-
-class PaletteMessageTest : public ShellCaseTest<PaletteMessageCase> {};
-
-TEST_P(PaletteMessageTest, PaletteMessagesRepaintWithoutErasing)
-{
-    const PaletteMessageCase& c = GetParam();
-    int other_window = 0;
     start_with_picture(64, 64);
     int invalidations = platform.invalidations;
     int erasing = platform.erasing_invalidations;
-    void* sender = c.from_this_window ? platform.window : &other_window;
 
-    send_message(platform.window, c.message, reinterpret_cast<uintptr_t>(sender), 0);
+    send_message(platform.window, WM_SETFOCUS, 0, 0);
 
-    EXPECT_EQ(platform.invalidations - invalidations, c.invalidations);
+    EXPECT_EQ(platform.invalidations - invalidations, 1);
     EXPECT_EQ(platform.erasing_invalidations, erasing);
 }
-
-INSTANTIATE_TEST_SUITE_P(Table, PaletteMessageTest, ::testing::ValuesIn(PALETTE_MESSAGE_CASES),
-                         case_name<PaletteMessageCase>);
 
 }  // namespace

@@ -43,7 +43,7 @@
 #include "memory/memory.h"
 #include "platform/qt/qt_window.h"
 #include "shell/shell_state.h"
-#include "shell/win_main.h"
+#include "shell/viewer_main.h"
 #include "support/temp_file.h"
 #include "tests/shell/test_pictures.h"
 
@@ -61,7 +61,7 @@ int run_viewer(const std::string& file, const std::function<void(MainWindow*)>& 
     QTimer starter;
     starter.setInterval(0);
     QObject::connect(&starter, &QTimer::timeout, [&] {
-        MainWindow* window = metrics_window();
+        MainWindow* window = main_window_of(shell.main_window);
         if (window == nullptr || !window->isVisible())
             return;
         starter.stop();
@@ -72,7 +72,7 @@ int run_viewer(const std::string& file, const std::function<void(MainWindow*)>& 
             alive->close();
     });
     starter.start();
-    return WinMain(file);
+    return viewer_main(file);
 }
 
 // Handles events until `done` holds, or five seconds pass.
@@ -266,7 +266,7 @@ TEST_F(QtWindowTest, MenuMarksAreTheProgramsOwn)
         action(window, CMD_HALF_SIZE)->trigger();
         QCoreApplication::processEvents();
         EXPECT_TRUE(action(window, CMD_HALF_SIZE)->isChecked());
-        EXPECT_EQ(shell.half_choice, 1);
+        EXPECT_EQ(shell.size_choice, SIZE_HALF);
     });
 }
 
@@ -488,13 +488,13 @@ TEST_F(QtWindowTest, CloseDuringTheDecodeAtStartEndsTheProgramBeforeItsLoop)
         if (!shell.decoding)
             return;
         closer.stop();
-        metrics_window()->close();
+        main_window_of(shell.main_window)->close();
         in_loop.start(0);
     });
     closer.start(0);
     shell = ShellState{};
 
-    int code = WinMain(file.path());
+    int code = viewer_main(file.path());
 
     EXPECT_FALSE(loop_ran);
     EXPECT_EQ(code, 0);

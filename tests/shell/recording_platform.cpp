@@ -8,12 +8,7 @@
 RecordingPlatform platform;
 
 struct DeviceContextData {
-    PaletteHandle selected = nullptr;
     bool painting = false;
-};
-
-struct PaletteData {
-    bool stock = false;
 };
 
 struct MenuData {};
@@ -29,8 +24,6 @@ WindowClass registered_class{};
 bool class_registered = false;
 int window_token = 0;
 MenuData menu_token;
-PaletteData stock_palette{true};
-DeviceContextData window_dc;
 DeviceContextData paint_dc;
 Rect paint_update;
 bool sizing = false;
@@ -72,7 +65,7 @@ void layout(bool restored = false)
         p.sizes_sent.emplace_back(width, height);
         invalidate_rect(p.window, true);
         sizing = true;
-        send_message(p.window, WM_SIZE, SIZE_RESTORED, static_cast<intptr_t>(width | height << 16));
+        send_message(p.window, WM_SIZE, SIZE_RESTORED, lparam_of(Extent{width, height}));
         sizing = false;
     } while (layout_again);
 }
@@ -85,7 +78,6 @@ void reset_platform()
     class_registered = false;
     sizing = false;
     layout_again = false;
-    window_dc = DeviceContextData{};
     paint_dc = DeviceContextData{};
 }
 
@@ -102,7 +94,7 @@ void paint(const Rect& update, bool erase)
         }
     }
     paint_update = update;
-    paint_dc = DeviceContextData{default_palette(), true};
+    paint_dc = DeviceContextData{true};
     send_message(platform.window, WM_PAINT, 0, 0);
     paint_dc.painting = false;
 }
@@ -122,7 +114,8 @@ bool drop_files(const std::vector<std::string>& paths)
 void minimise_window()
 {
     platform.iconic = true;
-    send_message(platform.window, WM_SIZE, SIZE_MINIMIZED, 0);
+    send_message(platform.window, WM_SIZE, SIZE_MINIMIZED,
+                 lparam_of(Extent{platform.client_width, platform.client_height}));
 }
 
 void restore_window()
@@ -236,7 +229,7 @@ Rect get_window_rect(WindowHandle)
     return platform.window_rect;
 }
 
-void move_window(WindowHandle, int32_t x, int32_t y, int32_t width, int32_t height, bool)
+void move_window(WindowHandle, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     platform.window_rect = {x, y, x + width, y + height};
     layout();
@@ -271,26 +264,22 @@ bool is_full_screen(WindowHandle)
     return platform.full_screen;
 }
 
-int32_t get_system_metrics(SystemMetric metric)
+Extent get_screen_size(WindowHandle)
+{
+    return {platform.screen_width, platform.screen_height};
+}
+
+FrameMargins get_frame_margins(WindowHandle)
 {
     bool frame_unknown = platform.frame_told_on_show && !platform.shown;
-    switch (metric) {
-    case SM_CXSCREEN:
-        return platform.screen_width;
-    case SM_CYSCREEN:
-        return platform.screen_height;
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL:
-        return platform.scroll_bar;
-    case SM_CYCAPTION:
-        return frame_unknown ? 0 : platform.caption;
-    case SM_CXFRAME:
-    case SM_CYFRAME:
-        return frame_unknown ? 0 : platform.frame;
-    case SM_CYMENU:
-        return platform.menu_bar;
-    }
-    return 0;
+    int32_t frame = frame_unknown ? 0 : platform.frame;
+    int32_t caption = frame_unknown ? 0 : platform.caption;
+    return {frame, caption + platform.menu_bar + frame, frame, frame};
+}
+
+int32_t get_scroll_bar_extent()
+{
+    return platform.scroll_bar;
 }
 
 MenuHandle get_menu(WindowHandle)
@@ -348,7 +337,7 @@ void end_dialog(DialogHandle, intptr_t result)
     platform.dialog_result = result;
 }
 
-void set_scroll_range(WindowHandle, ScrollBar bar, int32_t minimum, int32_t maximum, bool)
+void set_scroll_range(WindowHandle, ScrollBar bar, int32_t minimum, int32_t maximum)
 {
     ScrollBarState& state = platform.bars[bar];
     state.minimum = minimum;
@@ -361,7 +350,12 @@ void set_scroll_range(WindowHandle, ScrollBar bar, int32_t minimum, int32_t maxi
     layout();
 }
 
-void set_scroll_pos(WindowHandle, ScrollBar bar, int32_t position, bool)
+bool is_scroll_bar_shown(WindowHandle, ScrollBar bar)
+{
+    return platform.bars[bar].shown;
+}
+
+void set_scroll_pos(WindowHandle, ScrollBar bar, int32_t position)
 {
     platform.bars[bar].position = position;
 }
@@ -385,17 +379,6 @@ DeviceContext begin_paint(WindowHandle, Rect& update)
 }
 
 void end_paint(WindowHandle, DeviceContext) {}
-
-DeviceContext get_dc(WindowHandle)
-{
-    ++platform.device_contexts_out;
-    return &window_dc;
-}
-
-void release_dc(WindowHandle, DeviceContext)
-{
-    --platform.device_contexts_out;
-}
 
 void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t source_x, int32_t source_y, int32_t first_scan,
@@ -427,36 +410,6 @@ void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
                 uint32_t{quad[2]} << 16 | uint32_t{quad[1]} << 8 | quad[0];
         }
     }
-}
-
-PaletteHandle create_palette(const PaletteEntry* entries, uint16_t count)
-{
-    platform.last_palette.assign(entries, entries + count);
-    ++platform.live_palettes;
-    ++platform.palettes_created;
-    return new PaletteData;
-}
-
-PaletteHandle default_palette()
-{
-    return &stock_palette;
-}
-
-PaletteHandle select_palette(DeviceContext dc, PaletteHandle palette, bool)
-{
-    if (palette == nullptr)
-        return nullptr;
-    PaletteHandle previous = dc->selected;
-    dc->selected = palette;
-    return previous;
-}
-
-void delete_palette(PaletteHandle palette)
-{
-    if (palette == nullptr || palette->stock)
-        return;
-    --platform.live_palettes;
-    delete palette;
 }
 
 void set_clipboard_dib(WindowHandle, const uint8_t* header)

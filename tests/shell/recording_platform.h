@@ -84,10 +84,6 @@ struct RecordingPlatform {
     std::vector<BlitCall> blits;
     std::vector<uint8_t> clipboard;  // the DIB put there last, header to last row
     std::string watched_file;
-    std::vector<PaletteEntry> last_palette;  // the entries of the last palette made
-    int live_palettes = 0;
-    int palettes_created = 0;
-    int device_contexts_out = 0;
 
     // The client area, row by row, 0xRRGGBB per pixel.
     std::vector<uint32_t> pixels;

@@ -1,4 +1,4 @@
-#include "shell/win_main.h"
+#include "shell/viewer_main.h"
 
 #include "shell/display.h"
 #include "shell/file_name.h"
@@ -17,28 +17,16 @@ constexpr int32_t START_Y = 10;
 constexpr int32_t START_WIDTH = 512;
 constexpr int32_t START_HEIGHT = 128;
 
-// What the desktop adds around the client area.
-struct FrameMetrics {
-    int32_t frame_width, frame_height, caption, menu;
-    bool operator==(const FrameMetrics&) const = default;
-};
-
-FrameMetrics frame_metrics()
-{
-    return {get_system_metrics(SM_CXFRAME), get_system_metrics(SM_CYFRAME),
-            get_system_metrics(SM_CYCAPTION), get_system_metrics(SM_CYMENU)};
-}
-
 }  // namespace
 
-int WinMain(const std::string& file_argument)
+int viewer_main(const std::string& file_argument)
 {
     shell.file_name = file_argument;
     split_file_name(shell.file_name, shell.base_name, shell.extension);
 
     WindowClass window_class{};
     window_class.class_name = CLASS_NAME;
-    window_class.procedure = WNDPROC;
+    window_class.procedure = main_window_procedure;
     window_class.redraw_on_resize = true;
     window_class.icon = &PROGRAM_ICON;
     window_class.cursor = &HAND_CURSOR;
@@ -49,11 +37,11 @@ int WinMain(const std::string& file_argument)
     WindowHandle window =
         create_window(CLASS_NAME, APP_TITLE, START_X, START_Y, START_WIDTH, START_HEIGHT);
     if (window != nullptr) {
-        FrameMetrics before = frame_metrics();
+        FrameMargins before = get_frame_margins(window);
         show_window(window);
         // A window system that tells the frame only once the window is
         // shown (Wayland's decorations) has the picture fitted again with it.
-        if (shell.image_dib != nullptr && frame_metrics() != before)
+        if (shell.image_dib != nullptr && get_frame_margins(window) != before)
             fit_window();
         update_window(window);
         shell.main_menu = get_menu(window);

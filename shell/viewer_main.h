@@ -6,4 +6,4 @@
 // Registers the window class, creates the main window (decoding
 // `file_argument` on the way when it is not empty), shows it and runs the
 // message loop. Returns the quit code.
-int WinMain(const std::string& file_argument);
+int viewer_main(const std::string& file_argument);
