@@ -6,6 +6,7 @@
 // dither cells, the store routines and the title tag all come from here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 
