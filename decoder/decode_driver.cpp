@@ -16,6 +16,7 @@
 #include "decoder/segment_parsers.h"
 #include "decoder/separate_scans.h"
 #include "image/image_buffer.h"
+#include "output/mcu_layout.h"
 #include "output/pixel_output.h"
 
 // The levels of the decode, defined below in the order they are entered.
@@ -279,11 +280,7 @@ void reset_predictors(DecoderState& state)
 
 StoreMcu store_routine(const DecoderState& state)
 {
-    static constexpr StoreMcu full_size[] = {store_mcu_gray, store_mcu_422, store_mcu_420,
-                                             store_mcu_444};
-    static constexpr StoreMcu half_size[] = {store_mcu_gray_half, store_mcu_422_half,
-                                             store_mcu_420_half, store_mcu_444_half};
-    return state.size_mode == SIZE_HALF ? half_size[state.image_type] : full_size[state.image_type];
+    return mcu_output_size(mcu_layout(state.image_type), state.size_mode).store;
 }
 
 static bool decode_mcu_run(DecoderState& state, uint32_t count)

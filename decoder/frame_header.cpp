@@ -4,6 +4,7 @@
 #include "decoder/input_buffer.h"
 #include "decoder/segment_parsers.h"
 #include "decoder/separate_scans.h"
+#include "output/mcu_layout.h"
 #include "output/setup_image.h"
 
 namespace {
@@ -35,16 +36,6 @@ bool read_components(DecoderState& state, SamplingRange& range)
 bool sampled(const ComponentInfo& component, uint8_t h, uint8_t v)
 {
     return component.h_samp == h && component.v_samp == v;
-}
-
-uint16_t blocks_for(uint16_t samples)
-{
-    return static_cast<uint16_t>(samples / 8 + (samples % 8 != 0 ? 1 : 0));
-}
-
-uint16_t round_up_to_even(uint16_t n)
-{
-    return static_cast<uint16_t>(n + (n & 1));
 }
 
 }  // namespace
@@ -107,14 +98,9 @@ bool parse_frame_header(DecoderState& state)
         return false;
     }
 
-    state.block_cols = blocks_for(state.width);
-    state.block_rows = blocks_for(state.height);
-    if (state.image_type == IMAGE_420) {
-        state.block_cols = round_up_to_even(state.block_cols);
-        state.block_rows = round_up_to_even(state.block_rows);
-    } else if (state.image_type == IMAGE_422) {
-        state.block_cols = round_up_to_even(state.block_cols);
-    }
+    const McuLayout& layout = mcu_layout(state.image_type);
+    state.block_cols = whole_mcu_blocks(blocks_for(state.width), layout.luma_columns);
+    state.block_rows = whole_mcu_blocks(blocks_for(state.height), layout.luma_rows);
     state.mcu_count = uint32_t{state.block_cols} / range.h_max * (state.block_rows / range.v_max) *
                       range.h_min * range.v_min;
 

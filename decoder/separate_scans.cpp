@@ -5,14 +5,10 @@
 #include "decoder/block_decoder.h"
 #include "decoder/decode_driver.h"
 #include "decoder/error_report.h"
+#include "output/mcu_layout.h"
 #include "output/pixel_output.h"
 
 namespace {
-
-uint16_t blocks_for(uint32_t samples)
-{
-    return static_cast<uint16_t>((samples + 7) / 8);
-}
 
 uint8_t every_component(const DecoderState& state)
 {

@@ -1,14 +1,16 @@
 // 4:2:2 colour output: one chroma sample serves two pixels side by side.
 // MCU: block 0 left luma, block 1 right luma, block 2 Cb, block 3 Cr.
 #include "output/colour_conversion.h"
+#include "output/mcu_layout.h"
 #include "output/mcu_store.h"
 
 namespace {
 
 struct Layout422 {
-    static constexpr int COLUMNS = 2;
-    static constexpr int ROWS = 1;
-    static constexpr bool COLOUR = true;
+    static constexpr const McuLayout& MCU = mcu_layout(IMAGE_422);
+    static constexpr int COLUMNS = MCU.luma_columns;
+    static constexpr int ROWS = MCU.luma_rows;
+    static constexpr bool COLOUR = MCU.chroma_blocks != 0;
 
     template <int SIZE>
     static constexpr ColourKernel OutputKernels::*kernel()
@@ -21,10 +23,11 @@ struct Layout422 {
     template <int SIZE>
     static void convert(const OutputState& output, int16_t* mcu)
     {
-        const DitherTable<2 * SIZE, SIZE>& dither = dither_table<2 * SIZE, SIZE>();
+        constexpr const DitherTable<2 * SIZE, SIZE>& dither =
+            layout_dither_table<IMAGE_422, SIZE>();
         int16_t* luma[2] = {mcu, mcu + BLOCK_VALUES};
-        const int16_t* cb = mcu + 2 * BLOCK_VALUES;
-        const int16_t* cr = mcu + 3 * BLOCK_VALUES;
+        const int16_t* cb = mcu + luma_blocks(MCU) * BLOCK_VALUES;
+        const int16_t* cr = cb + BLOCK_VALUES;
         for (int r = 0; r < SIZE; ++r) {
             for (int j = 0; j < SIZE; ++j) {
                 const ChromaTerms chroma =

@@ -1,14 +1,16 @@
 // 4:4:4 colour output: every luma sample has chroma samples of its own.
 // MCU: block 0 luma, block 1 Cb, block 2 Cr.
 #include "output/colour_conversion.h"
+#include "output/mcu_layout.h"
 #include "output/mcu_store.h"
 
 namespace {
 
 struct Layout444 {
-    static constexpr int COLUMNS = 1;
-    static constexpr int ROWS = 1;
-    static constexpr bool COLOUR = true;
+    static constexpr const McuLayout& MCU = mcu_layout(IMAGE_444);
+    static constexpr int COLUMNS = MCU.luma_columns;
+    static constexpr int ROWS = MCU.luma_rows;
+    static constexpr bool COLOUR = MCU.chroma_blocks != 0;
 
     template <int SIZE>
     static constexpr ColourKernel OutputKernels::*kernel()
@@ -20,10 +22,10 @@ struct Layout444 {
     template <int SIZE>
     static void convert(const OutputState& output, int16_t* mcu)
     {
-        const DitherTable<SIZE, SIZE>& dither = dither_table<SIZE, SIZE>();
+        constexpr const DitherTable<SIZE, SIZE>& dither = layout_dither_table<IMAGE_444, SIZE>();
         int16_t* luma = mcu;
-        const int16_t* cb = mcu + BLOCK_VALUES;
-        const int16_t* cr = mcu + 2 * BLOCK_VALUES;
+        const int16_t* cb = mcu + luma_blocks(MCU) * BLOCK_VALUES;
+        const int16_t* cr = cb + BLOCK_VALUES;
         for (int r = 0; r < SIZE; ++r) {
             for (int c = 0; c < SIZE; ++c) {
                 const int i = BLOCK_SIDE * r + c;

@@ -1,9 +1,11 @@
 // Ordered-dither offsets added to each channel before it is quantised to the
-// 240-colour cube (6 red, 8 green, 5 blue levels). Offsets are in 1/64 of one
-// unit of an 8-bit channel value, the scale of the colour conversion.
+// levels of the colour cube. Offsets are in 1/64 of one unit of an 8-bit
+// channel value, the scale of the colour conversion.
 #pragma once
 
 #include <cstdint>
+
+#include "image/colour_tables.h"
 
 // Three planes of offsets, red, green and blue, each H rows of W columns.
 template <int W, int H>
@@ -29,9 +31,9 @@ constexpr DitherTable<W, H> make_dither_table(const uint8_t (&threshold)[H][W])
     for (int r = 0; r < H; ++r) {
         for (int c = 0; c < W; ++c) {
             const int k = threshold[r][c];
-            table.red[r][c] = dither_offset(k, W * H, 6);
-            table.green[r][c] = dither_offset(k, W * H, 8);
-            table.blue[r][c] = dither_offset(k, W * H, 5);
+            table.red[r][c] = dither_offset(k, W * H, CUBE_RED_LEVELS);
+            table.green[r][c] = dither_offset(k, W * H, CUBE_GREEN_LEVELS);
+            table.blue[r][c] = dither_offset(k, W * H, CUBE_BLUE_LEVELS);
         }
     }
     return table;
@@ -74,17 +76,14 @@ inline constexpr uint8_t dither_threshold_8x4[4][8] = {
     {30, 14, 26, 10, 31, 15, 27, 11},
 };
 
-// 4:4:4 and 4:2:0 at full size, and (rows 0 to 3 only) 4:2:0 at half size.
+// The four tables; each layout names those it takes by their cells
+// (mcu_layout.h).
 inline constexpr DitherTable<8, 8> dither_8x8 = make_dither_table(dither_threshold_8x8);
-// 4:4:4 at half size.
 inline constexpr DitherTable<4, 4> dither_4x4 = make_dither_table(dither_threshold_4x4);
-// 4:2:2 at full size: one table cell per pixel of the 16 x 8 MCU.
 inline constexpr DitherTable<16, 8> dither_16x8 = make_dither_table(dither_threshold_16x8);
-// 4:2:2 at half size: one table cell per pixel of the 8 x 4 MCU.
 inline constexpr DitherTable<8, 4> dither_8x4 = make_dither_table(dither_threshold_8x4);
 
-// The table of W x H cells: one cell per output pixel of a 4:4:4 (8 x 8,
-// 4 x 4) or 4:2:2 (16 x 8, 8 x 4) MCU.
+// The table of W x H cells, as a layout names it by its dither cells.
 template <int W, int H>
 constexpr const DitherTable<W, H>& dither_table()
 {

@@ -1,12 +1,14 @@
 // Gray conversion and the two gray MCU output routines. MCU: one block.
+#include "output/mcu_layout.h"
 #include "output/mcu_store.h"
 
 namespace {
 
 struct GrayLayout {
-    static constexpr int COLUMNS = 1;
-    static constexpr int ROWS = 1;
-    static constexpr bool COLOUR = false;
+    static constexpr const McuLayout& MCU = mcu_layout(IMAGE_GRAY);
+    static constexpr int COLUMNS = MCU.luma_columns;
+    static constexpr int ROWS = MCU.luma_rows;
+    static constexpr bool COLOUR = MCU.chroma_blocks != 0;
 
     template <int SIZE>
     static void convert(const OutputState&, int16_t* mcu)

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "output/dither_tables.h"
+#include "output/mcu_layout.h"
 
 // Offsets of an MCU of W x H pixels: pixel (row R, column X) at W R + X.
 template <int W, int H>
@@ -16,10 +16,9 @@ struct McuDither {
 };
 
 // Pixel (R, X) takes the cell at row R mod `rows`, column X mod TW of the
-// table: its whole height except for 4:2:0 at half size, which uses rows 0
-// to 3 only.
+// table.
 template <int W, int H, int TW, int TH>
-constexpr McuDither<W, H> mcu_dither(const DitherTable<TW, TH>& table, int rows = TH)
+constexpr McuDither<W, H> mcu_dither(const DitherTable<TW, TH>& table, int rows)
 {
     McuDither<W, H> offsets{};
     for (int r = 0; r < H; ++r) {
@@ -32,9 +31,16 @@ constexpr McuDither<W, H> mcu_dither(const DitherTable<TW, TH>& table, int rows 
     return offsets;
 }
 
-inline constexpr McuDither<8, 8> mcu_dither_444 = mcu_dither<8, 8>(dither_8x8);
-inline constexpr McuDither<4, 4> mcu_dither_444_half = mcu_dither<4, 4>(dither_4x4);
-inline constexpr McuDither<16, 8> mcu_dither_422 = mcu_dither<16, 8>(dither_16x8);
-inline constexpr McuDither<8, 4> mcu_dither_422_half = mcu_dither<8, 4>(dither_8x4);
-inline constexpr McuDither<16, 16> mcu_dither_420 = mcu_dither<16, 16>(dither_8x8);
-inline constexpr McuDither<8, 8> mcu_dither_420_half = mcu_dither<8, 8>(dither_8x8, 4);
+// The offsets of a colour layout's MCU of SIZE x SIZE blocks, by its dither
+// cells.
+template <ImageType TYPE, int SIZE>
+constexpr auto make_layout_dither()
+{
+    constexpr const McuLayout& layout = mcu_layout(TYPE);
+    constexpr int rows_used = mcu_output_size(layout, size_mode_of_side(SIZE)).dither.rows_used;
+    return mcu_dither<layout.luma_columns * SIZE, layout.luma_rows * SIZE>(
+        layout_dither_table<TYPE, SIZE>(), rows_used);
+}
+
+template <ImageType TYPE, int SIZE>
+inline constexpr auto layout_dither = make_layout_dither<TYPE, SIZE>();

@@ -1,10 +1,10 @@
 // The MCU output kernels with AVX2: 16 pixels per vector, two chunks of
-// mcu_lanes.h, the first in the low half.
+// mcu_lanes_x86.h, the first in the low half.
 #include <immintrin.h>
 
 #define LANE_FUNCTION [[gnu::always_inline]] __attribute__((target("avx2"))) inline
 
-#include "output/mcu_lanes.h"
+#include "output/mcu_lanes_x86.h"
 
 namespace {
 
@@ -85,12 +85,12 @@ __attribute__((target("avx2"))) bool colour_avx2(int16_t* mcu, uint8_t* top, siz
 }  // namespace
 
 const OutputKernels avx2_output_kernels = {
-    gray_avx2,
-    gray_half_avx2,
-    colour_avx2<Walk444>,
-    colour_avx2<Walk444Half>,
-    colour_avx2<Walk422>,
-    colour_avx2<Walk422Half>,
-    colour_avx2<Walk420>,
-    colour_avx2<Walk420Half>,
+    .gray = gray_avx2,
+    .gray_half = gray_half_avx2,
+    .colour_444 = colour_avx2<Walk444>,
+    .colour_444_half = colour_avx2<Walk444Half>,
+    .colour_422 = colour_avx2<Walk422>,
+    .colour_422_half = colour_avx2<Walk422Half>,
+    .colour_420 = colour_avx2<Walk420>,
+    .colour_420_half = colour_avx2<Walk420Half>,
 };

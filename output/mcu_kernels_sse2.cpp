@@ -1,10 +1,10 @@
 // The MCU output kernels with SSE2, the x86-64 baseline: 8 pixels per
-// vector, one chunk of mcu_lanes.h.
+// vector, one chunk of mcu_lanes_x86.h.
 #include <emmintrin.h>
 
 #define LANE_FUNCTION [[gnu::always_inline]] inline
 
-#include "output/mcu_lanes.h"
+#include "output/mcu_lanes_x86.h"
 
 namespace {
 
@@ -78,12 +78,12 @@ bool colour_sse2(int16_t* mcu, uint8_t* top, size_t stride)
 }  // namespace
 
 const OutputKernels sse2_output_kernels = {
-    gray_sse2,
-    gray_half_sse2,
-    colour_sse2<Walk444>,
-    colour_sse2<Walk444Half>,
-    colour_sse2<Walk422>,
-    colour_sse2<Walk422Half>,
-    colour_sse2<Walk420>,
-    colour_sse2<Walk420Half>,
+    .gray = gray_sse2,
+    .gray_half = gray_half_sse2,
+    .colour_444 = colour_sse2<Walk444>,
+    .colour_444_half = colour_sse2<Walk444Half>,
+    .colour_422 = colour_sse2<Walk422>,
+    .colour_422_half = colour_sse2<Walk422Half>,
+    .colour_420 = colour_sse2<Walk420>,
+    .colour_420_half = colour_sse2<Walk420Half>,
 };

@@ -2,14 +2,14 @@
 #include <algorithm>
 #include <limits>
 
+#include "output/mcu_layout.h"
 #include "output/pixel_output.h"
 
 McuExtent mcu_extent(ImageType image_type, SizeMode size_mode)
 {
-    const int32_t shift = size_mode == SIZE_HALF ? 1 : 0;
-    const int32_t width = image_type == IMAGE_422 || image_type == IMAGE_420 ? 16 : 8;
-    const int32_t height = image_type == IMAGE_420 ? 16 : 8;
-    return {width >> shift, height >> shift};
+    const McuLayout& layout = mcu_layout(image_type);
+    const int32_t side = size_mode == SIZE_HALF ? BLOCK_SIDE / 2 : BLOCK_SIDE;
+    return {layout.luma_columns * side, layout.luma_rows * side};
 }
 
 void advance_output_cursor(OutputState& output, int32_t mcu_width, int32_t mcu_height)

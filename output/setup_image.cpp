@@ -2,6 +2,7 @@
 
 #include "image/colour_tables.h"
 #include "image/image_buffer.h"
+#include "output/pixel_output.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ bool setup_image(OutputState& output, const FrameLayout& frame, SizeMode& size_m
     output.grid_height = 8 * int32_t{frame.block_rows};
     output.out_width = frame.width;
     output.out_height = frame.height;
-    // The lowest row of the topmost band: a 4:2:0 MCU is 16 rows high.
+    // The lowest row of the topmost band, one full-size MCU high.
     output.out_x = 0;
-    output.out_y = int32_t{frame.height} - (frame.image_type == IMAGE_420 ? 16 : 8);
+    output.out_y = int32_t{frame.height} - mcu_extent(frame.image_type, SIZE_FULL).height;
 
     if (size_mode == SIZE_HALF) {
         output.out_width = halved(frame.width);

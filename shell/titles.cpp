@@ -3,17 +3,16 @@
 #include <cstdio>
 #include <iterator>
 
+#include "output/mcu_layout.h"
 #include "shell/shell_state.h"
 
 namespace {
 
-// Tags of the image types, indexed by ImageType. The 2x2-luma layout keeps
+// The tag of an image type, from its MCU layout. The 2x2-luma layout keeps
 // the tag "411" that its title has always shown.
-constexpr const char* TYPE_TAGS[] = {" Y ", "422", "411", "444"};
-
 const char* type_tag(uint8_t image_type)
 {
-    return image_type < std::size(TYPE_TAGS) ? TYPE_TAGS[image_type] : "???";
+    return image_type < std::size(MCU_LAYOUTS) ? MCU_LAYOUTS[image_type].title_tag : "???";
 }
 
 }  // namespace

@@ -141,5 +141,11 @@ __attribute__((target("avx2"))) void multiply_avx2(int pair, int16_t* values, si
 
 // A call takes about 3,600 instructions for the full transform (the
 // reference, 2,170 a block) and 800 for the reduced one (the reference, 330).
-const TransformKernels avx2_kernels = {Avx2Lanes::width, idct_8x8_avx2, idct_4x4_reduced_avx2, 2, 3,
-                                       multiply_avx2};
+const TransformKernels avx2_kernels = {
+    .lanes = Avx2Lanes::width,
+    .idct_8x8 = idct_8x8_avx2,
+    .idct_4x4_reduced = idct_4x4_reduced_avx2,
+    .fewest_8x8 = 2,
+    .fewest_4x4_reduced = 3,
+    .multiply = multiply_avx2,
+};

@@ -122,5 +122,11 @@ void multiply_sse2(int pair, int16_t* values, size_t count)
 
 // A call takes about 5,450 instructions for the full transform (the
 // reference, 2,170 a block) and 850 for the reduced one (the reference, 330).
-const TransformKernels sse2_kernels = {Sse2Lanes::width, idct_8x8_sse2, idct_4x4_reduced_sse2, 3, 3,
-                                       multiply_sse2};
+const TransformKernels sse2_kernels = {
+    .lanes = Sse2Lanes::width,
+    .idct_8x8 = idct_8x8_sse2,
+    .idct_4x4_reduced = idct_4x4_reduced_sse2,
+    .fewest_8x8 = 3,
+    .fewest_4x4_reduced = 3,
+    .multiply = multiply_sse2,
+};

@@ -71,21 +71,52 @@ constexpr MultiplyPair make_multiply_pair(double c)
     return pair;
 }
 
-// The constant of each pair, in the order of the table. c1·c7 equals c6 and
+// The constant of each pair, beside its index. c1·c7 equals c6 and
 // c3·c5 equals c2, yet each product keeps a pair of its own so that the table
 // index follows the product.
-inline constexpr std::array<double, MULTIPLY_PAIR_COUNT> multiply_constants = {
-    lee_c4,         lee_c2,         lee_c6,         lee_c2* lee_c2, lee_c6* lee_c6,
-    lee_c1,         lee_c3,         lee_c5,         lee_c7,         lee_c1* lee_c1,
-    lee_c1* lee_c3, lee_c1* lee_c5, lee_c1* lee_c7, lee_c3* lee_c3, lee_c3* lee_c5,
-    lee_c3* lee_c7, lee_c5* lee_c5, lee_c5* lee_c7, lee_c7* lee_c7,
+struct PairConstant {
+    MultiplyPairIndex pair;
+    double c;
 };
+
+inline constexpr std::array<PairConstant, MULTIPLY_PAIR_COUNT> multiply_constants = {{
+    {PAIR_C4, lee_c4},
+    {PAIR_C2, lee_c2},
+    {PAIR_C6, lee_c6},
+    {PAIR_C2_C2, lee_c2* lee_c2},
+    {PAIR_C6_C6, lee_c6* lee_c6},
+    {PAIR_C1, lee_c1},
+    {PAIR_C3, lee_c3},
+    {PAIR_C5, lee_c5},
+    {PAIR_C7, lee_c7},
+    {PAIR_C1_C1, lee_c1* lee_c1},
+    {PAIR_C1_C3, lee_c1* lee_c3},
+    {PAIR_C1_C5, lee_c1* lee_c5},
+    {PAIR_C1_C7, lee_c1* lee_c7},
+    {PAIR_C3_C3, lee_c3* lee_c3},
+    {PAIR_C3_C5, lee_c3* lee_c5},
+    {PAIR_C3_C7, lee_c3* lee_c7},
+    {PAIR_C5_C5, lee_c5* lee_c5},
+    {PAIR_C5_C7, lee_c5* lee_c7},
+    {PAIR_C7_C7, lee_c7* lee_c7},
+}};
+
+constexpr bool pair_constants_in_index_order()
+{
+    for (int pair = 0; pair < MULTIPLY_PAIR_COUNT; ++pair) {
+        if (multiply_constants[pair].pair != pair)
+            return false;
+    }
+    return true;
+}
+static_assert(pair_constants_in_index_order(),
+              "multiply_constants is indexed by MultiplyPairIndex");
 
 constexpr std::array<MultiplyPair, MULTIPLY_PAIR_COUNT> make_multiply_pairs()
 {
     std::array<MultiplyPair, MULTIPLY_PAIR_COUNT> pairs{};
     for (int pair = 0; pair < MULTIPLY_PAIR_COUNT; ++pair)
-        pairs[pair] = make_multiply_pair(multiply_constants[pair]);
+        pairs[pair] = make_multiply_pair(multiply_constants[pair].c);
     return pairs;
 }
 

@@ -150,7 +150,7 @@ constexpr std::array<LaneProduct, MULTIPLY_PAIR_COUNT> find_all()
 {
     std::array<LaneProduct, MULTIPLY_PAIR_COUNT> products{};
     for (int pair = 0; pair < MULTIPLY_PAIR_COUNT; ++pair)
-        products[pair] = find(multiply_pairs[pair], multiply_constants[pair]);
+        products[pair] = find(multiply_pairs[pair], multiply_constants[pair].c);
     return products;
 }
 

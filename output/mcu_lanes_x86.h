@@ -1,6 +1,7 @@
 // The MCU output routines of colour_output_*.cpp and gray_output.cpp on
 // 16-bit lanes, one pixel per lane, for MCUs that lie wholly inside the
-// picture. Each lane ends with exactly the index of the scalar conversion:
+// picture; x86-64 only, as its chunks are SSE2 vectors. Each lane ends with
+// exactly the index of the scalar conversion:
 //
 // - the level shift is taken out of the product: ((y + 128) 64 + T + d) >> 6
 //   = y + 128 + ((T + d) >> 6), since (y + 128) 64 is a multiple of 64; with
@@ -15,16 +16,21 @@
 // replace the luma samples in the MCU buffer.
 //
 // The pixels of an MCU are taken in chunks of 8 consecutive pixels of the
-// MCU's rows (top to bottom, each left to right: McuDither's order); a
-// layout's Walk says where each chunk's luma and chroma samples are. Each
-// vector kernel file defines LANE_FUNCTION (its functions' attributes, with
-// the instruction set they need) and a Lanes type before including this file;
-// everything here has internal linkage, so that no code built for one
-// instruction set is shared with another file.
+// MCU's rows (top to bottom, each left to right: McuDither's order), one
+// __m128i each; a layout's Walk says where each chunk's luma and chroma
+// samples are. The x86 kernel files, mcu_kernels_sse2.cpp and
+// mcu_kernels_avx2.cpp, built for x86-64 only, define LANE_FUNCTION (their
+// functions' attributes, with the instruction set they need) and a Lanes type
+// of one or two chunks before including this file; everything here has
+// internal linkage, so that no code built for one instruction set is shared
+// with another file.
 #pragma once
 
+#if !defined(__x86_64__)
+#error "mcu_lanes_x86.h is for the x86-64 kernels only"
+#endif
 #ifndef LANE_FUNCTION
-#error "a vector kernel file defines LANE_FUNCTION before it includes mcu_lanes.h"
+#error "a vector kernel file defines LANE_FUNCTION before it includes mcu_lanes_x86.h"
 #endif
 
 #include <emmintrin.h>
@@ -37,6 +43,7 @@
 #include "output/colour_conversion.h"
 #include "output/cube_index_rule.h"
 #include "output/mcu_dither.h"
+#include "output/mcu_layout.h"
 #include "output/output_kernels.h"
 #include "output/pixel_output.h"
 
@@ -60,10 +67,10 @@ constexpr int largest_offset(const McuDither<W, H>& offsets)
     }
     return largest;
 }
-constexpr int LARGEST_OFFSET =
-    std::max({largest_offset(mcu_dither_444), largest_offset(mcu_dither_444_half),
-              largest_offset(mcu_dither_422), largest_offset(mcu_dither_422_half),
-              largest_offset(mcu_dither_420), largest_offset(mcu_dither_420_half)});
+constexpr int LARGEST_OFFSET = std::max(
+    {largest_offset(layout_dither<IMAGE_444, 8>), largest_offset(layout_dither<IMAGE_444, 4>),
+     largest_offset(layout_dither<IMAGE_422, 8>), largest_offset(layout_dither<IMAGE_422, 4>),
+     largest_offset(layout_dither<IMAGE_420, 8>), largest_offset(layout_dither<IMAGE_420, 4>)});
 // Each channel's chroma terms and offset, for samples of -256..255, fit in
 // 16 bits.
 static_assert(LANE_RANGE_OFFSET * CR_TO_RED + LARGEST_OFFSET <= INT16_MAX);
@@ -165,12 +172,12 @@ LANE_FUNCTION void store_sixteen(uint8_t* top, size_t stride, int p, __m128i byt
     }
 }
 
-// The luma samples of chunk k: one run of 8 in a block row, or two runs of 4
-// at the starts of two block rows (Walk::RUN).
+// The luma samples of chunk k: one run of 8 in a block row at full size, or
+// two runs of 4 at the starts of two block rows at half size.
 template <class Walk>
 LANE_FUNCTION __m128i load_luma(int16_t* mcu, int k)
 {
-    if constexpr (Walk::RUN == 8)
+    if constexpr (Walk::SIZE == 8)
         return load_row(Walk::luma_at(mcu, k, 0));
     else
         return load_row_starts(Walk::luma_at(mcu, k, 0), Walk::luma_at(mcu, k, 1));
@@ -181,7 +188,7 @@ LANE_FUNCTION __m128i load_luma(int16_t* mcu, int k)
 template <class Walk>
 LANE_FUNCTION void store_luma(int16_t* mcu, int k, __m128i indices)
 {
-    if constexpr (Walk::RUN == 8) {
+    if constexpr (Walk::SIZE == 8) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(Walk::luma_at(mcu, k, 0)), indices);
     } else {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(Walk::luma_at(mcu, k, 0)), indices);
@@ -244,7 +251,7 @@ LANE_FUNCTION bool store_colour_mcu(int16_t* mcu, uint8_t* top, size_t stride)
     constexpr bool full_size = Walk::SIZE == 8;
     PixelSamples<Lanes> loaded[full_size ? 1 : vectors];
     if constexpr (full_size) {
-        if (!samples_in_lane_range<Lanes>(mcu, (Walk::LUMA_BLOCKS + 2) * BLOCK_VALUES))
+        if (!samples_in_lane_range<Lanes>(mcu, Walk::MCU_BLOCKS * BLOCK_VALUES))
             return false;
     } else {
         const V offset = Lanes::set1(LANE_RANGE_OFFSET);
@@ -311,14 +318,25 @@ LANE_FUNCTION void store_gray_corner(int16_t* block, uint8_t* top, size_t stride
     store_sixteen<4>(top, stride, 0, _mm_packus_epi16(indices[0], indices[1]));
 }
 
+// The shape of a colour layout's MCU of SIZE x SIZE blocks: W x H pixels,
+// LUMA_BLOCKS luma blocks before the chroma planes, MCU_BLOCKS blocks in all
+// and the dither offsets of its pixels.
+template <ImageType TYPE, int BLOCK_SIZE>
+struct WalkShape {
+    static constexpr int SIZE = BLOCK_SIZE;
+    static constexpr int W = mcu_layout(TYPE).luma_columns * SIZE;
+    static constexpr int H = mcu_layout(TYPE).luma_rows * SIZE;
+    static constexpr int LUMA_BLOCKS = luma_blocks(mcu_layout(TYPE));
+    static constexpr int MCU_BLOCKS = LUMA_BLOCKS + mcu_layout(TYPE).chroma_blocks;
+    static constexpr const McuDither<W, H>& dither = layout_dither<TYPE, SIZE>;
+};
+
 // Where the samples of chunk k lie, per layout: luma_at(mcu, k, run) is the
 // first luma sample of run 0 (or 1) of the chunk. Chroma planes are 8 x 8
 // blocks.
 
 // 4:4:4, 8 x 8 pixels: chunk k is block row k.
-struct Walk444 {
-    static constexpr int SIZE = 8, W = 8, H = 8, LUMA_BLOCKS = 1, RUN = 8;
-    static constexpr const McuDither<W, H>& dither = mcu_dither_444;
+struct Walk444 : WalkShape<IMAGE_444, 8> {
     LANE_FUNCTION static int16_t* luma_at(int16_t* mcu, int k, int) { return mcu + BLOCK_SIDE * k; }
     LANE_FUNCTION static __m128i chroma(const int16_t* plane, int k)
     {
@@ -327,9 +345,7 @@ struct Walk444 {
 };
 
 // 4:4:4, 4 x 4 pixels: chunk k is block rows 2k and 2k + 1.
-struct Walk444Half {
-    static constexpr int SIZE = 4, W = 4, H = 4, LUMA_BLOCKS = 1, RUN = 4;
-    static constexpr const McuDither<W, H>& dither = mcu_dither_444_half;
+struct Walk444Half : WalkShape<IMAGE_444, 4> {
     LANE_FUNCTION static int16_t* luma_at(int16_t* mcu, int k, int run)
     {
         return mcu + BLOCK_SIDE * (2 * k + run);
@@ -342,9 +358,7 @@ struct Walk444Half {
 
 // 4:2:2, 16 x 8 pixels: chunk k is row k / 2 of luma block k mod 2, with
 // chroma columns 0..3 or 4..7 of chroma row k / 2 each taken twice.
-struct Walk422 {
-    static constexpr int SIZE = 8, W = 16, H = 8, LUMA_BLOCKS = 2, RUN = 8;
-    static constexpr const McuDither<W, H>& dither = mcu_dither_422;
+struct Walk422 : WalkShape<IMAGE_422, 8> {
     LANE_FUNCTION static int16_t* luma_at(int16_t* mcu, int k, int)
     {
         return mcu + (k % 2) * BLOCK_VALUES + BLOCK_SIDE * (k / 2);
@@ -358,9 +372,7 @@ struct Walk422 {
 
 // 4:2:2, 8 x 4 pixels: chunk k is columns 0..3 of row k of both luma blocks,
 // with chroma columns 0..3 of chroma row k each taken twice.
-struct Walk422Half {
-    static constexpr int SIZE = 4, W = 8, H = 4, LUMA_BLOCKS = 2, RUN = 4;
-    static constexpr const McuDither<W, H>& dither = mcu_dither_422_half;
+struct Walk422Half : WalkShape<IMAGE_422, 4> {
     LANE_FUNCTION static int16_t* luma_at(int16_t* mcu, int k, int run)
     {
         return mcu + run * BLOCK_VALUES + BLOCK_SIDE * k;
@@ -374,9 +386,7 @@ struct Walk422Half {
 // 4:2:0, 16 x 16 pixels: chunk k is MCU row R = k / 2 of the left (k even)
 // or right luma block of the upper (R < 8) or lower pair, with chroma
 // columns 0..3 or 4..7 of chroma row R / 2 each taken twice.
-struct Walk420 {
-    static constexpr int SIZE = 8, W = 16, H = 16, LUMA_BLOCKS = 4, RUN = 8;
-    static constexpr const McuDither<W, H>& dither = mcu_dither_420;
+struct Walk420 : WalkShape<IMAGE_420, 8> {
     LANE_FUNCTION static int16_t* luma_at(int16_t* mcu, int k, int)
     {
         const int row = k / 2;
@@ -393,9 +403,7 @@ struct Walk420 {
 // 4:2:0, 8 x 8 pixels: chunk k is columns 0..3 of block row k mod 4 of the
 // upper (k < 4) or lower pair, with chroma columns 0..3 of chroma row k / 2
 // each taken twice.
-struct Walk420Half {
-    static constexpr int SIZE = 4, W = 8, H = 8, LUMA_BLOCKS = 4, RUN = 4;
-    static constexpr const McuDither<W, H>& dither = mcu_dither_420_half;
+struct Walk420Half : WalkShape<IMAGE_420, 4> {
     LANE_FUNCTION static int16_t* luma_at(int16_t* mcu, int k, int run)
     {
         return mcu + ((k < 4 ? 0 : 2) + run) * BLOCK_VALUES + BLOCK_SIDE * (k % 4);
