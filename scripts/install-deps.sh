@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config clang libclang-rt-dev
+  cmake ninja-build g++ pkg-config clang libclang-rt-dev clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libxcb1-dev qt6-wayland
   libjpeg-turbo-progs libjpeg62-turbo-dev

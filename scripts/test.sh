@@ -1,14 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks that the folders include downward only,
-# then builds and runs the whole test suite three times: in a normal build,
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and (without the
-# viewer) in a build of the plain reference code only; then runs each fuzz
-# target for 30 seconds on the committed seeds.
+# Installs what is missing, checks that the folders include downward only and
+# that the sources are formatted, then builds and runs the whole test suite
+# three times: in a normal build, under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and (without the viewer) in a build of the
+# plain reference code only; then runs each fuzz target for 30 seconds on the
+# committed seeds. Warnings are errors in all these builds.
+#
+# With --quick: the checks and the normal build alone, for the edit, build
+# and test loop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *)
+    echo "Usage: scripts/test.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
+
 scripts/install-deps.sh
 scripts/check-layers.sh
+scripts/check-format.sh
 
 # The configurations are the presets of CMakePresets.json: build/,
 # build-sanitize/ and build-plain/.
@@ -20,6 +35,7 @@ run_suite() {
 }
 
 run_suite normal
+[ "$quick" = 1 ] && exit 0
 run_suite sanitize
 run_suite plain
 

@@ -1,81 +1,86 @@
 #include "shell/key_bindings.h"
 
-#include "platform/window_services.h"
+#include <iterator>
+#include <span>
+
 #include "shell/display.h"
 #include "shell/menu.h"
 #include "shell/shell_state.h"
 
 namespace {
 
-enum class Target : uint8_t {
-    CODE,    // the scroll code as it is
-    TOP,     // SB_THUMBPOSITION to 0
-    BOTTOM,  // SB_THUMBPOSITION to the bar's maximum
-};
+constexpr KeyHelpLine OPEN_HELP{nullptr, "open a file"};
+constexpr KeyHelpLine REDRAW_HELP{nullptr, "decode the file again (Redraw)"};
+constexpr KeyHelpLine NEXT_HELP{nullptr, "next picture of the folder"};
+constexpr KeyHelpLine PREVIOUS_HELP{nullptr, "previous picture of the folder"};
+constexpr KeyHelpLine FULL_SCREEN_HELP{nullptr, "full screen on or off; Escape leaves it"};
+constexpr KeyHelpLine COPY_HELP{nullptr, "copy the picture as shown"};
+constexpr KeyHelpLine ARROWS_HELP{"arrows", "scroll 8 pixels"};
+constexpr KeyHelpLine PAGE_HELP{nullptr, "scroll a quarter of the window"};
+constexpr KeyHelpLine ENDS_HELP{nullptr, "top or bottom of the picture"};
+constexpr KeyHelpLine ABOUT_HELP{nullptr, "about the program"};
+constexpr KeyHelpLine QUIT_HELP{nullptr, "quit"};
 
-struct KeyBinding {
-    uintptr_t key;
-    ScrollBar bar;
-    uintptr_t code;
-    Target target;
-};
+constexpr KeyBinding command_key(const char* name, uintptr_t key, Control control, uint16_t command,
+                                 const KeyHelpLine& help, bool named_by_text = false)
+{
+    return {name, key, control, command, SB_HORZ, 0, ScrollTarget::CODE, &help, named_by_text};
+}
 
-constexpr KeyBinding KEY_BINDINGS[] = {
-    {VK_UP, SB_VERT, SB_LINEUP, Target::CODE},
-    {VK_DOWN, SB_VERT, SB_LINEDOWN, Target::CODE},
-    {VK_LEFT, SB_HORZ, SB_LINELEFT, Target::CODE},
-    {VK_RIGHT, SB_HORZ, SB_LINERIGHT, Target::CODE},
-    {VK_PRIOR, SB_VERT, SB_PAGEUP, Target::CODE},
-    {VK_NEXT, SB_VERT, SB_PAGEDOWN, Target::CODE},
-    {VK_HOME, SB_VERT, SB_THUMBPOSITION, Target::TOP},
-    {VK_END, SB_VERT, SB_THUMBPOSITION, Target::BOTTOM},
-};
-
-// Keys that give a command, with Control held or not.
-struct CommandKey {
-    uintptr_t key;
-    bool control;
-    uint16_t command;
-};
-
-constexpr CommandKey COMMAND_KEYS[] = {
-    {'O', true, CMD_OPEN},
-    {VK_F5, false, CMD_REDRAW},
-    {'R', true, CMD_REDRAW},
-    {'Q', true, CMD_EXIT},
-    {'W', true, CMD_EXIT},
-    {VK_F1, false, CMD_ABOUT},
-    {'N', false, CMD_NEXT_PICTURE},
-    {VK_SPACE, false, CMD_NEXT_PICTURE},
-    {'P', false, CMD_PREVIOUS_PICTURE},
-    {VK_BACK, false, CMD_PREVIOUS_PICTURE},
-    {VK_F11, false, CMD_FULL_SCREEN},
-    {'F', false, CMD_FULL_SCREEN},
-    {VK_ESCAPE, false, CMD_LEAVE_FULL_SCREEN},
-    {'C', true, CMD_COPY},
-};
+// Scroll keys scroll with Control held as well.
+constexpr KeyBinding scroll_key(const char* name, uintptr_t key, ScrollBar bar, uintptr_t code,
+                                ScrollTarget target, const KeyHelpLine& help)
+{
+    return {name, key, Control::EITHER, 0, bar, code, target, &help, false};
+}
 
 constexpr int LINES_PER_NOTCH = 3;
 
 }  // namespace
 
+const KeyBinding KEY_BINDINGS[] = {
+    command_key("Ctrl+O", 'O', Control::HELD, CMD_OPEN, OPEN_HELP),
+    command_key("F5", VK_F5, Control::NOT_HELD, CMD_REDRAW, REDRAW_HELP),
+    command_key("Ctrl+R", 'R', Control::HELD, CMD_REDRAW, REDRAW_HELP),
+    command_key("N", 'N', Control::NOT_HELD, CMD_NEXT_PICTURE, NEXT_HELP),
+    command_key("Space", VK_SPACE, Control::NOT_HELD, CMD_NEXT_PICTURE, NEXT_HELP),
+    command_key("P", 'P', Control::NOT_HELD, CMD_PREVIOUS_PICTURE, PREVIOUS_HELP),
+    command_key("BackSpace", VK_BACK, Control::NOT_HELD, CMD_PREVIOUS_PICTURE, PREVIOUS_HELP),
+    command_key("F11", VK_F11, Control::NOT_HELD, CMD_FULL_SCREEN, FULL_SCREEN_HELP),
+    command_key("F", 'F', Control::NOT_HELD, CMD_FULL_SCREEN, FULL_SCREEN_HELP),
+    command_key("Escape", VK_ESCAPE, Control::NOT_HELD, CMD_LEAVE_FULL_SCREEN, FULL_SCREEN_HELP,
+                true),
+    command_key("Ctrl+C", 'C', Control::HELD, CMD_COPY, COPY_HELP),
+    scroll_key("Up", VK_UP, SB_VERT, SB_LINEUP, ScrollTarget::CODE, ARROWS_HELP),
+    scroll_key("Down", VK_DOWN, SB_VERT, SB_LINEDOWN, ScrollTarget::CODE, ARROWS_HELP),
+    scroll_key("Left", VK_LEFT, SB_HORZ, SB_LINELEFT, ScrollTarget::CODE, ARROWS_HELP),
+    scroll_key("Right", VK_RIGHT, SB_HORZ, SB_LINERIGHT, ScrollTarget::CODE, ARROWS_HELP),
+    scroll_key("Page Up", VK_PRIOR, SB_VERT, SB_PAGEUP, ScrollTarget::CODE, PAGE_HELP),
+    scroll_key("Page Down", VK_NEXT, SB_VERT, SB_PAGEDOWN, ScrollTarget::CODE, PAGE_HELP),
+    scroll_key("Home", VK_HOME, SB_VERT, SB_THUMBPOSITION, ScrollTarget::TOP, ENDS_HELP),
+    scroll_key("End", VK_END, SB_VERT, SB_THUMBPOSITION, ScrollTarget::BOTTOM, ENDS_HELP),
+    command_key("F1", VK_F1, Control::NOT_HELD, CMD_ABOUT, ABOUT_HELP),
+    command_key("Ctrl+Q", 'Q', Control::HELD, CMD_EXIT, QUIT_HELP),
+    command_key("Ctrl+W", 'W', Control::HELD, CMD_EXIT, QUIT_HELP),
+};
+const size_t KEY_BINDING_COUNT = std::size(KEY_BINDINGS);
+
 void press_key(uintptr_t key, intptr_t keys)
 {
-    bool control = (keys & MK_CONTROL) != 0;
-    for (const CommandKey& binding : COMMAND_KEYS) {
-        if (binding.key != key || binding.control != control)
+    Control control = (keys & MK_CONTROL) != 0 ? Control::HELD : Control::NOT_HELD;
+    for (const KeyBinding& binding : std::span(KEY_BINDINGS, KEY_BINDING_COUNT)) {
+        if (binding.key != key ||
+            (binding.control != Control::EITHER && binding.control != control))
             continue;
-        // A key does what its menu item does, and nothing while the item is
-        // disabled.
-        if (command_enabled(binding.command))
-            send_message(shell.main_window, WM_COMMAND, binding.command, 0);
-        return;
-    }
-    for (const KeyBinding& binding : KEY_BINDINGS) {
-        if (binding.key != key)
-            continue;
+        if (binding.command != 0) {
+            // A key does what its menu item does, and nothing while the item
+            // is disabled.
+            if (command_enabled(binding.command))
+                send_message(shell.main_window, WM_COMMAND, binding.command, 0);
+            return;
+        }
         int32_t maximum = binding.bar == SB_VERT ? shell.scroll_y_max : shell.scroll_x_max;
-        int32_t position = binding.target == Target::BOTTOM ? maximum : 0;
+        int32_t position = binding.target == ScrollTarget::BOTTOM ? maximum : 0;
         scroll_picture(binding.bar, binding.code, position);
         return;
     }

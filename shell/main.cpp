@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/window_services.h"
+#include "shell/key_help.h"
 #include "shell/viewer_main.h"
 
 namespace {
@@ -18,18 +19,10 @@ constexpr const char* USAGE =
     "\n"
     "Any other first argument is the name of the file to show.\n"
     "\n"
-    "Keys:\n"
-    "  Ctrl+O               open a file\n"
-    "  F5, Ctrl+R           decode the file again (Redraw)\n"
-    "  N, Space             next picture of the folder\n"
-    "  P, BackSpace         previous picture of the folder\n"
-    "  F11, F               full screen on or off; Escape leaves it\n"
-    "  Ctrl+C               copy the picture as shown\n"
-    "  arrows               scroll 8 pixels\n"
-    "  Page Up, Page Down   scroll a quarter of the window\n"
-    "  Home, End            top or bottom of the picture\n"
-    "  F1                   about the program\n"
-    "  Ctrl+Q, Ctrl+W       quit\n"
+    "Keys:\n";
+
+// The mouse, after the key list.
+constexpr const char* USAGE_END =
     "Dragging with the left button moves the picture; a file rewritten on\n"
     "disk is shown again.\n";
 
@@ -40,6 +33,8 @@ int main(int argc, char** argv)
     std::string first = argc > 1 ? argv[1] : "";
     if (first == "--help") {
         std::fputs(USAGE, stdout);
+        std::fputs(key_help().c_str(), stdout);
+        std::fputs(USAGE_END, stdout);
         return 0;
     }
     if (first == "--version") {

@@ -711,9 +711,23 @@ TEST_F(QtWindowTest, RewrittenFileIsShownAgainOnce)
     run_viewer(file.path(), [&](MainWindow* window) {
         counted_procedure = window->window_class.procedure;
         window->window_class.procedure = counting_procedure;
-        // Written in three steps, as programs save files.
+        // A settling time shorter than the real one, yet far longer than a
+        // turn of the event loop between the steps of a save.
+        constexpr int SETTLE_MS = 100;
+        window->watch_settle->setInterval(SETTLE_MS);
+        // A save read half-written would bring up message boxes.
+        handle_modal(window, [](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ADD_FAILURE() << "a message box: " << (box ? box->text().toStdString() : "");
+            qobject_cast<QDialog*>(modal)->done(0);
+            return false;
+        });
+        // Written in three steps, as programs save files, the window seeing
+        // each step.
         write_bytes(file.path(), wider, 0, 0, QIODevice::WriteOnly | QIODevice::Truncate);
+        QCoreApplication::processEvents();
         write_bytes(file.path(), wider, 0, 100, QIODevice::WriteOnly | QIODevice::Truncate);
+        QCoreApplication::processEvents();
         write_bytes(file.path(), wider, 100, wider.size(), QIODevice::Append);
         ASSERT_TRUE(wait_for([&] { return shell.picture_width == 96; }));
         EXPECT_EQ(window->client->size(), QSize(96, 48));
@@ -723,9 +737,14 @@ TEST_F(QtWindowTest, RewrittenFileIsShownAgainOnce)
                     QIODevice::WriteOnly);
         ASSERT_EQ(std::rename(twin.c_str(), file.path().c_str()), 0);
         ASSERT_TRUE(wait_for([&] { return shell.picture_width == 32; }));
-        QElapsedTimer settle;
-        settle.start();
-        wait_for([&] { return settle.elapsed() > 600; });
+        // And no change after: the settling timer stays idle a while.
+        QElapsedTimer idle;
+        idle.start();
+        ASSERT_TRUE(wait_for([&] {
+            if (window->watch_settle->isActive())
+                idle.restart();
+            return idle.elapsed() > 2 * SETTLE_MS;
+        }));
     });
     EXPECT_EQ(file_changes, 2);
 }

@@ -31,21 +31,27 @@ expected_title="Orvane 1.1 <large.jpg 1100x900  Y >"
 WAYLAND_DEBUG=client keep "$viewer" "$picture" >"$work/viewer.log" 2>&1
 viewer_pid=${session_pids[-1]}
 
+# Whether a buffer was attached to the surface after the picture's title was
+# set for the Nth time: the frame that shows the picture.
+framed_after_title() {
+  awk -v title="set_title(\"$expected_title\")" -v n="$1" '
+    index($0, title) { titles++ }
+    titles >= n && /wl_surface@.*\.attach\(wl_buffer/ { framed = 1 }
+    END { exit !framed }' "$work/viewer.log"
+}
+
 titled=
 for _ in $(seq 1 100); do
   if grep -qF "xdg_toplevel@" "$work/viewer.log" &&
     grep -F '.set_title("' "$work/viewer.log" | tail -1 | grep -qF "(\"$expected_title\")"; then
     titled=yes
-    # The first frame: a buffer attached to the surface after the title.
-    sed -n "/set_title(\"$expected_title\")/,\$p" "$work/viewer.log" | grep -q 'wl_surface@.*\.attach(wl_buffer' &&
-      break
+    framed_after_title 1 && break
   fi
   kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended: $(grep -v '^\[' "$work/viewer.log" | tail -5)"
   sleep 0.1
 done
 [ -n "$titled" ] || fail "no xdg_toplevel titled '$expected_title'; titles: $(grep -o 'set_title(.*)' "$work/viewer.log" || true)"
-sed -n "/set_title(\"$expected_title\")/,\$p" "$work/viewer.log" | grep -q 'wl_surface@.*\.attach(wl_buffer' ||
-  fail "the window titled '$expected_title' drew nothing"
+framed_after_title 1 || fail "the window titled '$expected_title' drew nothing"
 
 # The window's size as the client last told the compositor.
 window_geometry() {
@@ -54,13 +60,15 @@ window_geometry() {
 first=$(window_geometry)
 titles=$(grep -cF "set_title(\"$expected_title\")" "$work/viewer.log")
 cp "$picture" "$work/rewritten" && cat "$work/rewritten" >"$picture"
+# Shown again: the title set once more and a frame drawn after it, which
+# carries any new size of the window.
 for _ in $(seq 1 100); do
-  [ "$(grep -cF "set_title(\"$expected_title\")" "$work/viewer.log")" -gt "$titles" ] && break
+  framed_after_title $((titles + 1)) && break
   sleep 0.1
 done
 [ "$(grep -cF "set_title(\"$expected_title\")" "$work/viewer.log")" -gt "$titles" ] ||
   fail "the rewritten picture was not shown again"
-sleep 0.5
+framed_after_title $((titles + 1)) || fail "the picture shown again drew nothing"
 later=$(window_geometry)
 [ "$first" = "$later" ] || fail "window $first at start, $later when shown again"
 echo "PASS: a native Wayland window titled '$expected_title' with its first frame, $first at start and when shown again"

@@ -67,14 +67,22 @@ for picture in "$@" "$work/large.jpg"; do
   first=$(frame_of "$window")
   title=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/.* = "\(.*\)"$/\1/p')
 
-  xdotool key --window "$window" F5
-  # The title shows the progress, then the picture's title again.
-  sleep 0.5
-  for _ in $(seq 1 50); do
-    now=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/.* = "\(.*\)"$/\1/p')
-    [ "$now" = "$title" ] && break
+  # Each change of the title, from its present one on.
+  keep xprop -id "$window" -spy _NET_WM_NAME >"$work/titles.log"
+  spy_pid=${session_pids[-1]}
+  for _ in $(seq 1 100); do
+    [ -s "$work/titles.log" ] && break
     sleep 0.1
   done
+  xdotool key --window "$window" F5
+  # The title shows the progress, then the picture's title again.
+  for _ in $(seq 1 100); do
+    [ "$(wc -l <"$work/titles.log")" -gt 1 ] &&
+      [ "$(tail -1 "$work/titles.log" | sed -n 's/.* = "\(.*\)"$/\1/p')" = "$title" ] && break
+    sleep 0.1
+  done
+  [ "$(wc -l <"$work/titles.log")" -gt 1 ] || fail "$title: no Redraw after F5"
+  kill "$spy_pid"
   settled "$window"
   later=$(frame_of "$window")
   [ "$first" = "$later" ] || fail "$title: window $first at start, $later after Redraw"

@@ -29,16 +29,24 @@ done
 title=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
 [ "$title" = "$expected_title" ] || fail "title '$title', expected '$expected_title'"
 
-# The first paint may follow the title by a moment.
-sleep 1
 "$converter" "$picture" "$work/expected.bmp"
 convert "$work/expected.bmp" "$work/expected.ppm"
 read -r width height < <(identify -format '%w %h\n' "$work/expected.ppm")
-import -window "$window" "$work/window.ppm"
-read -r window_width window_height < <(identify -format '%w %h\n' "$work/window.ppm")
+# The first paint may follow the title by a moment: the window is read back
+# until its client area, below the menu bar, equals the picture.
+different=
+deadline=$((SECONDS + 20))
+while :; do
+  import -window "$window" "$work/window.ppm"
+  read -r window_width window_height < <(identify -format '%w %h\n' "$work/window.ppm")
+  if [ "$window_width" -eq "$width" ]; then
+    convert "$work/window.ppm" -gravity south -crop "${width}x${height}+0+0" +repage "$work/client.ppm"
+    different=$(compare -metric AE "$work/client.ppm" "$work/expected.ppm" null: 2>&1 || true)
+    [ "$different" = "0" ] && break
+  fi
+  [ $SECONDS -lt $deadline ] || break
+  sleep 0.05
+done
 [ "$window_width" -eq "$width" ] || fail "window $window_width wide, picture $width"
-# The client area is the window below the menu bar.
-convert "$work/window.ppm" -gravity south -crop "${width}x${height}+0+0" +repage "$work/client.ppm"
-different=$(compare -metric AE "$work/client.ppm" "$work/expected.ppm" null: 2>&1 || true)
 [ "$different" = "0" ] || fail "$different of $((width * height)) client pixels differ from the picture"
 echo "PASS: '$title', ${width}x${height} client pixels equal the picture (window ${window_width}x${window_height})"
