@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "decoder/code_paths.h"
 #include "decoder/decode_error.h"
 #include "decoder/scan_store.h"
 #include "memory/memory.h"
 #include "output/output_state.h"
+#include "transform/idct_batch.h"
 
 // Bytes read from the file at a time.
 constexpr uint16_t INPUT_BUFFER_SIZE = 1000;
@@ -65,21 +67,10 @@ struct HuffmanTable {
     uint32_t lookup[1 << HUFFMAN_LOOKUP_BITS] = {};
 };
 
-// How the MCUs of a scan are decoded; every way gives the same bytes and
-// leaves the same state.
-enum class McuLoop : uint8_t {
-    AUTOMATIC,  // the pipeline, threaded where the picture gains; PLAIN when ORVANE_REFERENCE=1
-    PLAIN,      // the reference: each MCU decoded, transformed and stored in turn
-    PIPELINED,  // the pipeline, with `threads` threads whatever the picture's size
-};
-
 struct McuPipeline;
 
 using IdleHook = void (*)(ProgressWindow window);
 constexpr uint32_t IDLE_HOOK_BYTES = 65536;
-
-// Threads a decode may use, the calling one included.
-constexpr unsigned MAX_DECODE_THREADS = 16;
 
 struct DecoderState {
     // Request; the window and the progress hook are in `output`.
@@ -87,14 +78,13 @@ struct DecoderState {
     SizeMode size_mode = SIZE_AUTO;
     const char* file_name = "";   // the path being decoded, for messages
     bool stop_requested = false;  // set by request_decode_stop
-    McuLoop mcu_loop = McuLoop::AUTOMATIC;
+    // The code of each stage; every choice gives the same bytes and leaves
+    // the same state.
+    CodePaths paths;
     // Called with output.window after each IDLE_HOOK_BYTES of input that the
     // decoder passes over outside the picture data (a marker search, a run of
     // segments), so that a window stays answering; it may ask for a stop.
     IdleHook idle_hook = nullptr;
-    // Threads of a pipelined decode, the calling one included: 1 forces one
-    // thread; 0 takes ORVANE_THREADS, else the machine's cores (up to 3).
-    uint8_t threads = 0;
 
     // Status.
     int16_t error_flag = 0;
@@ -123,6 +113,9 @@ struct DecoderState {
     uint32_t mcu_count = 0;  // wider than 16 bits so that every frame size fits
     uint16_t blocks_per_mcu = 0;
     LocalSlot mcu_slot;  // holds output.mcu_buffer
+    // The kernels of paths.transforms (null: the reference), taken when the
+    // frame starts as output.kernels are.
+    const TransformKernels* transform_kernels = nullptr;
 
     // Tables.
     QuantTable quant_tables[4] = {};

@@ -21,12 +21,13 @@ int memory_file()
     return fd;
 }
 
-// A decode's result: the DIB, or the message of the failure; and where the
-// decode stopped.
+// A decode's result: the DIB, or the message and kind of the failure; and
+// where the decode stopped.
 struct Outcome {
     bool faulty = false;  // the decode could not run, or failed without a message
     GlobalHandle dib = nullptr;
     std::string error;
+    DecodeError kind = DecodeError::NONE;
     std::string stop;
     Outcome() = default;
     Outcome(const Outcome&) = delete;
@@ -50,6 +51,7 @@ void decode(Outcome& outcome, DecoderState& state, std::string_view input)
         load_jpeg(state, nullptr, path.c_str(), (flags & 1) != 0, size_modes[flags >> 1 & 3]);
     if (outcome.dib == nullptr) {
         outcome.error = state.error_text;
+        outcome.kind = state.error_kind;
         outcome.faulty = outcome.error.empty();
     }
     // The input position, the bit reader and the last scan header.
@@ -73,7 +75,7 @@ bool same(const Outcome& a, const Outcome& b)
     if ((a.dib == nullptr) != (b.dib == nullptr))
         return false;
     if (a.dib == nullptr)
-        return a.error == b.error;
+        return a.error == b.error && a.kind == b.kind;
     bool equal = global_size(a.dib) == global_size(b.dib) &&
                  std::memcmp(global_lock(a.dib), global_lock(b.dib), global_size(a.dib)) == 0;
     global_unlock(a.dib);
@@ -81,11 +83,28 @@ bool same(const Outcome& a, const Outcome& b)
     return equal;
 }
 
-// A fresh state whose quantisation tables and Huffman ids are all defined,
-// with values no encoder would choose.
-std::unique_ptr<DecoderState> state_with_tables()
+// Every stage's fastest path, and the pipeline on three threads whatever the
+// picture's size.
+CodePaths fast_paths()
+{
+    CodePaths paths = fastest_code_paths(3);
+    paths.mcu_loop = McuLoop::PIPELINED;
+    return paths;
+}
+
+std::unique_ptr<DecoderState> state_for(const CodePaths& paths)
 {
     auto state = std::make_unique<DecoderState>();
+    state->paths = paths;
+    return state;
+}
+
+// A fresh state whose quantisation tables and Huffman ids are all defined,
+// with values no encoder would choose.
+std::unique_ptr<DecoderState> state_with_tables(const CodePaths& paths)
+{
+    auto state = std::make_unique<DecoderState>();
+    state->paths = paths;
     for (QuantTable& table : state->quant_tables)
         for (uint16_t& value : table.values)
             value = 37;
@@ -116,16 +135,12 @@ bool check_one_file(const uint8_t* data, size_t size)
     bool sound = true;
     {
         std::string_view input(reinterpret_cast<const char*>(data), size);
-        auto plain = std::make_unique<DecoderState>();
-        plain->mcu_loop = McuLoop::PLAIN;
-        Outcome in_plain;
-        decode(in_plain, *plain, input);
-        auto pipelined = std::make_unique<DecoderState>();
-        pipelined->mcu_loop = McuLoop::PIPELINED;
-        pipelined->threads = 3;
-        Outcome in_pipeline;
-        decode(in_pipeline, *pipelined, input);
-        sound = !in_plain.faulty && !in_pipeline.faulty && same(in_plain, in_pipeline);
+        Outcome in_reference;
+        decode(in_reference, *state_for(reference_code_paths()), input);
+        Outcome in_fast;
+        decode(in_fast, *state_for(fast_paths()), input);
+        sound = !in_reference.faulty && !in_fast.faulty && same(in_reference, in_fast) &&
+                in_reference.stop == in_fast.stop;
     }
     return sound && global_blocks_alive() == 0;
 }
@@ -133,7 +148,8 @@ bool check_one_file(const uint8_t* data, size_t size)
 bool check_file_sequence(const uint8_t* data, size_t size)
 {
     std::string_view rest(reinterpret_cast<const char*>(data), size);
-    auto shared = std::make_unique<DecoderState>();
+    auto shared = state_for(fast_paths());
+    auto shared_reference = state_for(reference_code_paths());
     bool sound = true;
     for (int n = 0; n < MAX_FILES && !rest.empty() && sound; ++n) {
         size_t end = rest.find(FILE_SEPARATOR);
@@ -145,14 +161,18 @@ bool check_file_sequence(const uint8_t* data, size_t size)
 
         Outcome in_shared;
         decode(in_shared, *shared, file);
+        Outcome in_shared_reference;
+        decode(in_shared_reference, *shared_reference, file);
         Outcome in_fresh;
-        decode(in_fresh, *std::make_unique<DecoderState>(), file);
-        auto prepared = state_with_tables();
+        decode(in_fresh, *state_for(fast_paths()), file);
+        auto prepared = state_with_tables(fast_paths());
         if (prepared == nullptr)
             return false;
         Outcome with_tables;
         decode(with_tables, *prepared, file);
-        sound = !in_shared.faulty && !in_fresh.faulty && !with_tables.faulty;
+        sound = !in_shared.faulty && !in_shared_reference.faulty && !in_fresh.faulty &&
+                !with_tables.faulty && same(in_shared, in_shared_reference) &&
+                in_shared.stop == in_shared_reference.stop;
         // A file that uses a table it does not define decodes differently, or
         // stops elsewhere, with the tables defined beforehand.
         bool self_contained = same(in_fresh, with_tables) && in_fresh.stop == with_tables.stop;

@@ -116,6 +116,7 @@ void decode_current_file()
     decoder_state.output.show_progress = show_progress;
     decoder_state.idle_hook = keep_answering;
     decoder_state.stop_requested = false;
+    decoder_state.paths = decode_paths;
     GlobalHandle picture = load_jpeg(decoder_state, shell.main_window, shell.file_name.c_str(),
                                      shell.gray_choice != 0, chosen_size_mode());
     shell.decoding = false;

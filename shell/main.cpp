@@ -1,9 +1,11 @@
 // orvane [FILE.jpg]: shows a baseline JPEG file in a window.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/window_services.h"
+#include "shell/shell_state.h"
 #include "shell/win_main.h"
 
 namespace {
@@ -46,6 +48,8 @@ int main(int argc, char** argv)
         std::puts("orvane " ORVANE_VERSION);
         return 0;
     }
+    decode_paths =
+        chosen_code_paths(std::getenv("ORVANE_REFERENCE"), std::getenv("ORVANE_THREADS"), 0);
     start_platform(argv[0]);
     int code = WinMain(first);
     stop_platform();

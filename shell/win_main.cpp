@@ -9,6 +9,7 @@
 
 ShellState shell;
 DecoderState decoder_state;
+CodePaths decode_paths;
 
 namespace {
 

@@ -1,11 +1,13 @@
 // orvane-convert: a JPEG file in, the viewer's 8-bit BMP out.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
+#include "decoder/code_paths.h"
 #include "decoder/decoder.h"
 #include "decoder/refusal_hint.h"
 #include "text/control_characters.h"
@@ -140,7 +142,8 @@ int convert(const ConvertOptions& options)
         print_line(std::string(output_name) + " is the input file; not written over");
         return EXIT_FAILED;
     }
-    state.threads = options.threads;
+    state.paths = chosen_code_paths(std::getenv("ORVANE_REFERENCE"), std::getenv("ORVANE_THREADS"),
+                                    options.threads);
     GlobalHandle dib = load_jpeg_stream(state, nullptr, opened ? input.file : nullptr,
                                         options.input, options.gray_only, options.size_mode);
     close_input(input);

@@ -27,6 +27,7 @@ protected:
     void SetUp() override
     {
         s.file_name = "b.jpg";
+        s.paths = paths_under_test();
         define(s, 0, luminance_dc);
         define(s, AC_TABLE_BASE, luminance_ac);
         s.component_count = 1;

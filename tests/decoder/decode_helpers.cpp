@@ -1,5 +1,6 @@
 #include "decode_helpers.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "decoder/huffman_table.h"
@@ -19,9 +20,16 @@ DecodeResult decode_bytes(DecoderState& state, const Bytes& bytes, bool gray_onl
     return result;
 }
 
+CodePaths paths_under_test()
+{
+    return chosen_code_paths(std::getenv("ORVANE_REFERENCE"), std::getenv("ORVANE_THREADS"), 0);
+}
+
 std::unique_ptr<DecoderState> fresh_state()
 {
-    return std::make_unique<DecoderState>();
+    auto state = std::make_unique<DecoderState>();
+    state->paths = paths_under_test();
+    return state;
 }
 
 Bytes flat_blocks(std::initializer_list<int16_t> dc_diffs)

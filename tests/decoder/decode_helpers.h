@@ -32,6 +32,12 @@ struct DecodeResult {
 DecodeResult decode_bytes(DecoderState& state, const Bytes& bytes, bool gray_only = false,
                           SizeMode size_mode = SIZE_FULL);
 
+// The code paths the test run asks for, as the programs choose them from
+// ORVANE_REFERENCE and ORVANE_THREADS: the tests run once with the fast
+// paths and once with every stage's reference code.
+CodePaths paths_under_test();
+
+// A new state on paths_under_test().
 std::unique_ptr<DecoderState> fresh_state();
 
 // Entropy data of `blocks` gray blocks with the Annex K luminance tables:

@@ -6,6 +6,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -20,10 +21,17 @@ std::string fixture(const char* name)
     return std::string(ORVANE_FIXTURE_DIR) + "/" + name + ".jpg";
 }
 
-// One state for every decode, as the viewer keeps it from file to file.
+// One state for every decode, as the viewer keeps it from file to file, on
+// the code paths that the converter takes from the environment: the table
+// runs once with the fast paths and once with ORVANE_REFERENCE=1.
 DecoderState& decoder_state()
 {
-    static auto state = std::make_unique<DecoderState>();
+    static auto state = [] {
+        auto made = std::make_unique<DecoderState>();
+        made->paths =
+            chosen_code_paths(std::getenv("ORVANE_REFERENCE"), std::getenv("ORVANE_THREADS"), 0);
+        return made;
+    }();
     return *state;
 }
 
