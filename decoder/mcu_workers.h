@@ -2,10 +2,10 @@
 // them full batches through a bounded ring, and each worker transforms and
 // stores a batch at the cursor recorded in it, into its own copy of the
 // output state. Batches cover separate MCUs, so their stores touch separate
-// pixels and may run in any order. The decoding thread follows the stores'
-// effects on its own output state; a worker whose copy ends a batch other
-// than the decoding thread's ended it aborts the program, for then the two
-// have parted and the picture can no longer be trusted.
+// pixels and may run in any order. The decoding thread moves its own cursor
+// over each batch as the stores would; a worker whose output after storing a
+// batch is not the one the decoding thread reached aborts the program: the
+// two have parted, and the picture can no longer be trusted.
 #pragma once
 
 #include <condition_variable>

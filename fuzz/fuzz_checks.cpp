@@ -99,12 +99,11 @@ std::unique_ptr<DecoderState> state_for(const CodePaths& paths)
     return state;
 }
 
-// A fresh state whose quantisation tables and Huffman ids are all defined,
-// with values no encoder would choose.
-std::unique_ptr<DecoderState> state_with_tables(const CodePaths& paths)
+// A fresh state on the fastest paths whose quantisation tables and Huffman
+// ids are all defined, with values no encoder would choose.
+std::unique_ptr<DecoderState> state_with_tables()
 {
-    auto state = std::make_unique<DecoderState>();
-    state->paths = paths;
+    auto state = state_for(fast_paths());
     for (QuantTable& table : state->quant_tables)
         for (uint16_t& value : table.values)
             value = 37;
@@ -165,7 +164,7 @@ bool check_file_sequence(const uint8_t* data, size_t size)
         decode(in_shared_reference, *shared_reference, file);
         Outcome in_fresh;
         decode(in_fresh, *state_for(fast_paths()), file);
-        auto prepared = state_with_tables(fast_paths());
+        auto prepared = state_with_tables();
         if (prepared == nullptr)
             return false;
         Outcome with_tables;
