@@ -51,15 +51,16 @@ void copy_only(int16_t*) {}
 constexpr size_t run_length = 48;
 
 // Runs of blocks, copied in and transformed; items are blocks.
-void transform_runs(benchmark::State& state, CodePath path, void (*batch)(int16_t*, size_t))
+void transform_runs(benchmark::State& state, CodePath path,
+                    void (*batch)(const TransformKernels*, int16_t*, size_t))
 {
     const std::vector<Block> blocks = coefficient_blocks();
     std::vector<Block> work(run_length);
-    select_transform_path(path);
+    const TransformKernels* kernels = transform_kernels(path);
     size_t next = 0;
     for (auto _ : state) {
         std::memcpy(work.data(), blocks.data() + next, run_length * sizeof(Block));
-        batch(work.front().data(), run_length);
+        batch(kernels, work.front().data(), run_length);
         benchmark::DoNotOptimize(work.data());
         benchmark::ClobberMemory();
         next = (next + run_length) % (blocks.size() - run_length);
@@ -69,7 +70,7 @@ void transform_runs(benchmark::State& state, CodePath path, void (*batch)(int16_
 
 void copy_runs(benchmark::State& state)
 {
-    transform_runs(state, CodePath::reference, [](int16_t*, size_t) {});
+    transform_runs(state, CodePath::reference, [](const TransformKernels*, int16_t*, size_t) {});
 }
 
 int register_batch_benchmarks()

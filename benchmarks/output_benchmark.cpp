@@ -15,7 +15,7 @@
 
 #include "image/colour_tables.h"
 #include "image/image_buffer.h"
-#include "output/output_path.h"
+#include "output/output_kernels.h"
 #include "output/pixel_output.h"
 
 namespace {
@@ -68,7 +68,7 @@ void store_picture(benchmark::State& state, CodePath path, Routine routine, bool
     output.mcu_buffer = mcu.data();
     fill_colour_index_table(output.colour_index_table);
     output.standard_colour_index = true;
-    select_output_path(path);
+    output.kernels = output_kernels(path);
     for (auto _ : state) {
         output.out_x = 0;
         output.out_y = HEIGHT - routine.mcu_height;

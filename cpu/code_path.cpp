@@ -1,7 +1,5 @@
 #include "cpu/code_path.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 
 bool code_path_available(CodePath path)
@@ -24,37 +22,13 @@ bool code_path_available(CodePath path)
     return false;
 }
 
-namespace {
-
-bool reference_in_environment()
+CodePath fastest_code_path()
 {
-    const char* reference = std::getenv("ORVANE_REFERENCE");
-    return reference != nullptr && std::strcmp(reference, "1") == 0;
-}
-
-CodePath fastest_or_reference()
-{
-    if (reference_code_requested())
-        return CodePath::reference;
     for (CodePath path : {CodePath::avx2, CodePath::sse2}) {
         if (code_path_available(path))
             return path;
     }
     return CodePath::reference;
-}
-
-}  // namespace
-
-bool reference_code_requested()
-{
-    static const bool requested = reference_in_environment();
-    return requested;
-}
-
-CodePath default_code_path()
-{
-    static const CodePath path = fastest_or_reference();
-    return path;
 }
 
 const char* code_path_name(CodePath path)

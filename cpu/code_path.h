@@ -1,4 +1,4 @@
-// The bottom layer of the fast paths: which code the decoding stages run, the
+// The bottom layer of the fast paths: which code a decoding stage runs, the
 // plain reference code or a vector kernel for an instruction set, as the build
 // and the processor allow.
 #pragma once
@@ -12,13 +12,7 @@ enum class CodePath {
 // Whether the build holds the kernels of a path and the processor runs them.
 bool code_path_available(CodePath path);
 
-// Whether the environment variable ORVANE_REFERENCE is set to 1, asking every
-// stage for its reference code; decided at the first call. Fast paths in
-// plain C++ run unless it is.
-bool reference_code_requested();
-
-// The fastest available path, or the reference when the environment variable
-// ORVANE_REFERENCE is set to 1; decided at the first call.
-CodePath default_code_path();
+// The fastest available path.
+CodePath fastest_code_path();
 
 const char* code_path_name(CodePath path);

@@ -1,7 +1,7 @@
-// The kernels a stage runs on each code path, and the path it has selected:
-// one piece for every stage that has vector kernels (the batch transforms, the
-// MCU output). A stage names its kernels in a KernelsByPath, null where the
-// build has none, and keeps one PathSelection of them.
+// The kernels a stage runs on each code path: one piece for every stage that
+// has vector kernels (the batch transforms, the MCU output). A stage names
+// its kernels in a KernelsByPath, null where the build has none, and a decode
+// takes those of its path when its frame starts.
 #pragma once
 
 #include "cpu/code_path.h"
@@ -31,33 +31,3 @@ const Kernels* path_kernels(CodePath path, const KernelsByPath<Kernels>& by_path
     }
     return nullptr;
 }
-
-// The path a stage takes and its kernels (null for the reference):
-// default_code_path() until another is selected; a path that is not available
-// is refused.
-template <typename Kernels>
-class PathSelection {
-public:
-    explicit PathSelection(const KernelsByPath<Kernels>& by_path)
-        : by_path_(by_path)
-        , path_(default_code_path())
-        , kernels_(path_kernels(path_, by_path))
-    {}
-
-    CodePath path() const { return path_; }
-    const Kernels* kernels() const { return kernels_; }
-
-    bool select(CodePath path)
-    {
-        if (!code_path_available(path))
-            return false;
-        path_ = path;
-        kernels_ = path_kernels(path, by_path_);
-        return true;
-    }
-
-private:
-    KernelsByPath<Kernels> by_path_;
-    CodePath path_;
-    const Kernels* kernels_;
-};

@@ -1,6 +1,5 @@
 #include "decoder/block_decoder.h"
 
-#include "cpu/code_path.h"
 #include "decoder/error_report.h"
 #include "decoder/input_buffer.h"
 #include "decoder/marker_codes.h"
@@ -178,10 +177,9 @@ bool decode_block_coefficients_reference(DecoderState& state, uint8_t component,
 
 bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t scan_index)
 {
-    static const bool reference = reference_code_requested();
-    if (reference)
-        return decode_block_coefficients_reference(state, component, scan_index);
-    return decode_block_coefficients_fast(state, component, scan_index);
+    if (state.request.paths.fast_entropy)
+        return decode_block_coefficients_fast(state, component, scan_index);
+    return decode_block_coefficients_reference(state, component, scan_index);
 }
 
 size_t decode_mcu_coefficients_reference(DecoderState& state, int16_t** due)
@@ -213,10 +211,9 @@ McuRun decode_mcu_run_coefficients_reference(DecoderState& state, uint32_t count
 
 McuRun decode_mcu_run_coefficients(DecoderState& state, uint32_t count, int16_t** due)
 {
-    static const bool reference = reference_code_requested();
-    if (reference)
-        return decode_mcu_run_coefficients_reference(state, count, due);
-    return decode_mcu_run_coefficients_fast(state, count, due);
+    if (state.request.paths.fast_entropy)
+        return decode_mcu_run_coefficients_fast(state, count, due);
+    return decode_mcu_run_coefficients_reference(state, count, due);
 }
 
 void transform_block(const DecoderState& state, int16_t* block)
@@ -230,9 +227,9 @@ void transform_block(const DecoderState& state, int16_t* block)
 void transform_blocks(const DecoderState& state, int16_t* const* blocks, size_t count)
 {
     if (state.size_mode == SIZE_HALF)
-        idct_4x4_reduced_listed(blocks, count);
+        idct_4x4_reduced_listed(state.transform_kernels, blocks, count);
     else
-        idct_8x8_listed(blocks, count);
+        idct_8x8_listed(state.transform_kernels, blocks, count);
 }
 
 void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index)

@@ -17,14 +17,15 @@ void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index);
 // second is that transform: idct_8x8, or idct_4x4_reduced at half size.
 bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t scan_index);
 void transform_block(const DecoderState& state, int16_t* block);
-// transform_block on each of `count` blocks, in one batch.
+// transform_block on each of `count` blocks, in one batch through the
+// frame's transform kernels.
 void transform_blocks(const DecoderState& state, int16_t* const* blocks, size_t count);
 
 // The two forms of decode_block_coefficients: every bit through the
 // bit-serial readers below, and the fast one through a bit window and the
 // tables' combined lookups. They give the same block and result and leave
-// the same state on every input; the fast one runs unless
-// reference_code_requested().
+// the same state on every input; the fast one runs where paths.fast_entropy
+// asks for it.
 bool decode_block_coefficients_reference(DecoderState& state, uint8_t component,
                                          uint8_t scan_index);
 bool decode_block_coefficients_fast(DecoderState& state, uint8_t component, uint8_t scan_index);

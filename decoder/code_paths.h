@@ -23,9 +23,13 @@ struct CodePaths {
     CodePath output = CodePath::reference;      // the MCU output kernels
     McuLoop mcu_loop = McuLoop::PLAIN;
     uint8_t threads = 1;  // of a pipelined decode, 1 to MAX_DECODE_THREADS
+
+    bool operator==(const CodePaths&) const = default;
 };
 
-// Every stage's plain reference code, one MCU at a time on one thread.
+// Every stage's plain reference code, the code that defines its results: the
+// bit-serial entropy decoder, the transform of each block and the output
+// routines without vector kernels, one MCU at a time on one thread.
 CodePaths reference_code_paths();
 
 // Every stage's fastest path that the build and the processor have, the

@@ -17,7 +17,9 @@
 #include "decoder/separate_scans.h"
 #include "image/image_buffer.h"
 #include "output/mcu_layout.h"
+#include "output/output_kernels.h"
 #include "output/pixel_output.h"
+#include "transform/idct_batch.h"
 
 // The levels of the decode, defined below in the order they are entered.
 static bool decode_stream(DecoderState& state);
@@ -115,8 +117,6 @@ DecodeResult load_jpeg(DecoderState* record, const DecodeRequest& request)
     state.height = 0;
     state.image_type = IMAGE_UNDECIDED;
     state.input_offset = 0;
-    state.mcu_loop = request.paths.mcu_loop;
-    state.threads = request.paths.threads;
     install_progress_relay(state);
 
     FILE* opened = request.path != nullptr ? open_regular_file(request.path) : nullptr;
@@ -187,8 +187,17 @@ static bool decode_frame_segments(DecoderState& state)
     }
 }
 
+// The kernels of the decode's paths, taken once for the frame, so that each
+// decode runs its own whatever others in the process run.
+static void take_frame_kernels(DecoderState& state)
+{
+    state.transform_kernels = transform_kernels(state.request.paths.transforms);
+    state.output.kernels = output_kernels(state.request.paths.output);
+}
+
 static bool decode_frame(DecoderState& state)
 {
+    take_frame_kernels(state);
     if (!parse_frame_header(state))
         return false;
     state.output.pixel_origin = lock_dib_pixels(state.output.dib_handle, 0, 0);

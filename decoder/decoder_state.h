@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "decoder/code_paths.h"
 #include "decoder/decode_error.h"
 #include "decoder/decoder.h"
 #include "decoder/scan_store.h"
 #include "memory/memory.h"
 #include "output/output_state.h"
+#include "transform/idct_batch.h"
 
 // Bytes read from the file at a time.
 constexpr uint16_t INPUT_BUFFER_SIZE = 1000;
@@ -72,15 +74,12 @@ struct McuPipeline;
 constexpr uint32_t IDLE_HOOK_BYTES = 65536;
 
 struct DecoderState {
-    // The decode under way: what was asked, and the size drawn (SIZE_FULL
-    // until the frame header has resolved the request's).
+    // The decode under way: what was asked (its code paths among it), and
+    // the size drawn (SIZE_FULL until the frame header has resolved the
+    // request's).
     DecodeRequest request;
     SizeMode size_mode = SIZE_FULL;
     bool stop_requested = false;  // the request's stop hook answered true
-    McuLoop mcu_loop = McuLoop::AUTOMATIC;
-    // Threads of a pipelined decode, the calling one included: 1 forces one
-    // thread; 0 takes ORVANE_THREADS, else the machine's cores (up to 3).
-    uint8_t threads = 0;
 
     // Status.
     int16_t error_flag = 0;
@@ -109,6 +108,9 @@ struct DecoderState {
     uint32_t mcu_count = 0;  // wider than 16 bits so that every frame size fits
     uint16_t blocks_per_mcu = 0;
     LocalSlot mcu_slot;  // holds output.mcu_buffer
+    // The kernels of paths.transforms (null: the reference), taken when the
+    // frame starts as output.kernels are.
+    const TransformKernels* transform_kernels = nullptr;
 
     // Tables.
     QuantTable quant_tables[4] = {};

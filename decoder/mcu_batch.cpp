@@ -5,9 +5,9 @@
 void store_batch(const BatchFormat& format, McuBatch& batch, OutputState& output)
 {
     if (format.half)
-        idct_4x4_reduced_listed(batch.transforms, batch.transform_count);
+        idct_4x4_reduced_listed(format.transforms, batch.transforms, batch.transform_count);
     else
-        idct_8x8_listed(batch.transforms, batch.transform_count);
+        idct_8x8_listed(format.transforms, batch.transforms, batch.transform_count);
     int16_t* const own_buffer = output.mcu_buffer;
     for (uint32_t m = 0; m < batch.mcu_count; ++m) {
         output.mcu_buffer = batch.mcus + size_t{m} * format.mcu_values;

@@ -1,10 +1,8 @@
 #include "decoder/mcu_pipeline.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 
-#include "cpu/code_path.h"
 #include "decoder/block_decoder.h"
 #include "decoder/decode_driver.h"
 #include "decoder/mcu_batch.h"
@@ -26,11 +24,6 @@ constexpr size_t round_up_to_line(size_t bytes)
     return (bytes + CACHE_LINE - 1) / CACHE_LINE * CACHE_LINE;
 }
 
-// Threads taken when neither the request nor ORVANE_THREADS says. Entropy
-// decoding, which only the calling thread can do, is over half of the work
-// at full size: two workers keep up with it, more only add traffic between
-// the cores' caches.
-constexpr unsigned AUTOMATIC_THREADS = 3;
 // Batches of the ring with threads (2.2 MB): a batch comes back to the
 // decoding thread only after fifteen others, when its lines have mostly
 // left the worker's cache. Handing the last batch freed straight back made
@@ -58,39 +51,15 @@ struct McuPipeline {
 
 namespace {
 
-bool pipeline_wanted(const DecoderState& state)
-{
-    switch (state.mcu_loop) {
-    case McuLoop::PLAIN:
-        return false;
-    case McuLoop::PIPELINED:
-        return true;
-    case McuLoop::AUTOMATIC:
-        return !reference_code_requested();
-    }
-    return false;
-}
-
-// The request's thread count, else ORVANE_THREADS, else the machine's cores
-// up to AUTOMATIC_THREADS; one thread at half size and for small pictures
-// unless the request asks for the pipeline whatever the picture.
+// The paths' thread count; one thread at half size and for small pictures
+// unless the paths ask for the pipeline whatever the picture.
 unsigned decode_threads(const DecoderState& state)
 {
-    unsigned threads = state.threads;
-    if (threads == 0) {
-        const char* variable = std::getenv("ORVANE_THREADS");
-        char* end = nullptr;
-        long value = variable != nullptr ? std::strtol(variable, &end, 10) : 0;
-        if (value > 0 && end != variable && *end == '\0')
-            threads = static_cast<unsigned>(std::min<long>(value, MAX_DECODE_THREADS));
-        else
-            threads = std::clamp(std::thread::hardware_concurrency(), 1u, AUTOMATIC_THREADS);
-    }
-    uint64_t pixels = uint64_t{state.output.out_width} * state.output.out_height;
-    bool gains = state.size_mode != SIZE_HALF && pixels >= THREADED_PIXELS;
-    if (state.mcu_loop == McuLoop::AUTOMATIC && !gains)
+    const uint64_t pixels = uint64_t{state.output.out_width} * state.output.out_height;
+    const bool gains = state.size_mode != SIZE_HALF && pixels >= THREADED_PIXELS;
+    if (state.request.paths.mcu_loop == McuLoop::AUTOMATIC && !gains)
         return 1;
-    return std::min(threads, MAX_DECODE_THREADS);
+    return std::clamp<unsigned>(state.request.paths.threads, 1, MAX_DECODE_THREADS);
 }
 
 // decode_mcu into the batch's next MCUs, at most `count` of them, stopping
@@ -131,7 +100,7 @@ bool batch_ends_row(const OutputState& output, const McuPipeline& pipeline, cons
 }
 
 // Passes the batch being decoded on to be stored: here and now, or by a
-// worker while this thread moves the cursor over its MCUs as their stores
+// worker once this thread has moved the cursor over its MCUs as their stores
 // would, progress calls and image_done included.
 void hand_on(DecoderState& state, McuPipeline& pipeline)
 {
@@ -147,9 +116,9 @@ void hand_on(DecoderState& state, McuPipeline& pipeline)
     }
     batch.out_x = state.output.out_x;
     batch.out_y = state.output.out_y;
-    hand_on_batch(pipeline.workers, pipeline.filling);
     for (uint32_t m = 0; m < mcus; ++m)
         advance_output_cursor(state.output, pipeline.extent.width, pipeline.extent.height);
+    hand_on_batch(pipeline.workers, pipeline.filling, state.output);
     pipeline.filling = take_free_batch(pipeline.workers);
 }
 
@@ -157,7 +126,7 @@ void hand_on(DecoderState& state, McuPipeline& pipeline)
 
 void start_pipeline(DecoderState& state)
 {
-    if (!pipeline_wanted(state))
+    if (state.request.paths.mcu_loop == McuLoop::PLAIN)
         return;
     auto* pipeline = new (std::nothrow) McuPipeline;
     if (pipeline == nullptr)
@@ -191,7 +160,7 @@ void start_pipeline(DecoderState& state)
         batch.transforms =
             reinterpret_cast<int16_t**>(bytes + batch_count * mcu_bytes + i * list_bytes);
     }
-    pipeline->format = {store_routine(state), state.size_mode == SIZE_HALF,
+    pipeline->format = {store_routine(state), state.transform_kernels, state.size_mode == SIZE_HALF,
                         blocks_per_mcu * BLOCK_VALUES};
     if (threads > 1 && start_workers(pipeline->workers, threads - 1, pipeline->batches, batch_count,
                                      pipeline->format, state.output)) {

@@ -9,8 +9,8 @@
 #include "decoder/decoder_state.h"
 
 // Sets the pipeline up for a frame whose header has been read and whose DIB
-// is locked, unless the request asks for the plain loop (as ORVANE_REFERENCE=1
-// does) or its memory cannot be had: the plain loop then serves the frame.
+// is locked, unless the paths ask for the plain loop or its memory cannot be
+// had: the plain loop then serves the frame.
 void start_pipeline(DecoderState& state);
 // Releases it at the end of the frame.
 void stop_pipeline(DecoderState& state);

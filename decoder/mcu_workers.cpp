@@ -1,8 +1,18 @@
 #include "decoder/mcu_workers.h"
 
+#include <cstdlib>
 #include <system_error>
 
 namespace {
+
+// A worker's copy of the decoding thread's output: progress is the decoding
+// thread's alone.
+OutputState worker_copy(const OutputState& output)
+{
+    OutputState copy = output;
+    copy.show_progress = nullptr;
+    return copy;
+}
 
 void run_worker(McuWorkers& workers, OutputState& output)
 {
@@ -20,6 +30,8 @@ void run_worker(McuWorkers& workers, OutputState& output)
         output.out_x = batch.out_x;
         output.out_y = batch.out_y;
         store_batch(workers.format, batch, output);
+        if (!(output == batch.output_after))
+            std::abort();
 
         lock.lock();
         workers.free[(workers.free_first + workers.free_count) % workers.batch_count] = index;
@@ -43,9 +55,7 @@ bool start_workers(McuWorkers& workers, unsigned count, McuBatch* batches, unsig
         workers.free[workers.free_count++] = i;
     for (unsigned i = 0; i < count && i < MAX_DECODE_THREADS - 1; ++i) {
         OutputState& own = workers.outputs[i];
-        own = output;
-        // Progress is the decoding thread's, and image_done too.
-        own.show_progress = nullptr;
+        own = worker_copy(output);
         try {
             workers.threads[i] = std::thread(run_worker, std::ref(workers), std::ref(own));
         } catch (const std::system_error&) {
@@ -78,8 +88,9 @@ unsigned take_free_batch(McuWorkers& workers)
     return index;
 }
 
-void hand_on_batch(McuWorkers& workers, unsigned index)
+void hand_on_batch(McuWorkers& workers, unsigned index, const OutputState& output_after)
 {
+    workers.batches[index].output_after = worker_copy(output_after);
     {
         std::lock_guard lock(workers.mutex);
         unsigned last = (workers.ready_first + workers.ready_count) % workers.batch_count;

@@ -2,7 +2,10 @@
 // them full batches through a bounded ring, and each worker transforms and
 // stores a batch at the cursor recorded in it, into its own copy of the
 // output state. Batches cover separate MCUs, so their stores touch separate
-// pixels and may run in any order.
+// pixels and may run in any order. The decoding thread moves its own cursor
+// over each batch as the stores would; a worker whose output after storing a
+// batch is not the one the decoding thread reached aborts the program: the
+// two have parted, and the picture can no longer be trusted.
 #pragma once
 
 #include <condition_variable>
@@ -45,7 +48,8 @@ void stop_workers(McuWorkers& workers);
 
 // Takes a free batch, waiting for a worker to free one.
 unsigned take_free_batch(McuWorkers& workers);
-// Hands a batch on to the workers.
-void hand_on_batch(McuWorkers& workers, unsigned index);
+// Hands a batch on to the workers, with the decoding thread's output after
+// its MCUs.
+void hand_on_batch(McuWorkers& workers, unsigned index, const OutputState& output_after);
 // Waits until every batch handed on is stored.
 void wait_for_workers(McuWorkers& workers);

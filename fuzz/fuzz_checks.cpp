@@ -21,12 +21,13 @@ int memory_file()
     return fd;
 }
 
-// A decode's result: the DIB, or the message of the failure; and where the
-// decode stopped.
+// A decode's result: the DIB, or the message and kind of the failure; and
+// where the decode stopped.
 struct Outcome {
     bool faulty = false;  // the decode could not run, or failed without a message
     GlobalHandle dib = nullptr;
     std::string error;
+    DecodeError kind = DecodeError::NONE;
     std::string stop;
     Outcome() = default;
     Outcome(const Outcome&) = delete;
@@ -34,16 +35,8 @@ struct Outcome {
     ~Outcome() { global_free(dib); }
 };
 
-CodePaths automatic_paths()
-{
-    CodePaths paths;
-    paths.mcu_loop = McuLoop::AUTOMATIC;
-    paths.threads = 0;
-    return paths;
-}
-
 void decode(Outcome& outcome, DecoderState& state, std::string_view input,
-            const CodePaths& paths = automatic_paths())
+            const CodePaths& paths)
 {
     int fd = memory_file();
     if (input.empty() || fd < 0 || ftruncate(fd, 0) != 0 ||
@@ -65,6 +58,7 @@ void decode(Outcome& outcome, DecoderState& state, std::string_view input,
     outcome.dib = result.dib;
     if (outcome.dib == nullptr) {
         outcome.error = result.message;
+        outcome.kind = result.error;
         outcome.faulty = outcome.error.empty();
     }
     // The input position, the bit reader and the last scan header.
@@ -88,12 +82,21 @@ bool same(const Outcome& a, const Outcome& b)
     if ((a.dib == nullptr) != (b.dib == nullptr))
         return false;
     if (a.dib == nullptr)
-        return a.error == b.error;
+        return a.error == b.error && a.kind == b.kind;
     bool equal = global_size(a.dib) == global_size(b.dib) &&
                  std::memcmp(global_lock(a.dib), global_lock(b.dib), global_size(a.dib)) == 0;
     global_unlock(a.dib);
     global_unlock(b.dib);
     return equal;
+}
+
+// Every stage's fastest path, and the pipeline on three threads whatever the
+// picture's size.
+CodePaths fast_paths()
+{
+    CodePaths paths = fastest_code_paths(3);
+    paths.mcu_loop = McuLoop::PIPELINED;
+    return paths;
 }
 
 // A fresh state whose quantisation tables and Huffman ids are all defined,
@@ -131,18 +134,12 @@ bool check_one_file(const uint8_t* data, size_t size)
     bool sound = true;
     {
         std::string_view input(reinterpret_cast<const char*>(data), size);
-        auto plain = std::make_unique<DecoderState>();
-        CodePaths plain_loop;
-        plain_loop.mcu_loop = McuLoop::PLAIN;
-        Outcome in_plain;
-        decode(in_plain, *plain, input, plain_loop);
-        auto pipelined = std::make_unique<DecoderState>();
-        CodePaths pipeline;
-        pipeline.mcu_loop = McuLoop::PIPELINED;
-        pipeline.threads = 3;
-        Outcome in_pipeline;
-        decode(in_pipeline, *pipelined, input, pipeline);
-        sound = !in_plain.faulty && !in_pipeline.faulty && same(in_plain, in_pipeline);
+        Outcome in_reference;
+        decode(in_reference, *std::make_unique<DecoderState>(), input, reference_code_paths());
+        Outcome in_fast;
+        decode(in_fast, *std::make_unique<DecoderState>(), input, fast_paths());
+        sound = !in_reference.faulty && !in_fast.faulty && same(in_reference, in_fast) &&
+                in_reference.stop == in_fast.stop;
     }
     return sound && global_blocks_alive() == 0;
 }
@@ -151,6 +148,7 @@ bool check_file_sequence(const uint8_t* data, size_t size)
 {
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     auto shared = std::make_unique<DecoderState>();
+    auto shared_reference = std::make_unique<DecoderState>();
     bool sound = true;
     for (int n = 0; n < MAX_FILES && !rest.empty() && sound; ++n) {
         size_t end = rest.find(FILE_SEPARATOR);
@@ -161,15 +159,19 @@ bool check_file_sequence(const uint8_t* data, size_t size)
             continue;
 
         Outcome in_shared;
-        decode(in_shared, *shared, file);
+        decode(in_shared, *shared, file, fast_paths());
+        Outcome in_shared_reference;
+        decode(in_shared_reference, *shared_reference, file, reference_code_paths());
         Outcome in_fresh;
-        decode(in_fresh, *std::make_unique<DecoderState>(), file);
+        decode(in_fresh, *std::make_unique<DecoderState>(), file, fast_paths());
         auto prepared = state_with_tables();
         if (prepared == nullptr)
             return false;
         Outcome with_tables;
-        decode(with_tables, *prepared, file);
-        sound = !in_shared.faulty && !in_fresh.faulty && !with_tables.faulty;
+        decode(with_tables, *prepared, file, fast_paths());
+        sound = !in_shared.faulty && !in_shared_reference.faulty && !in_fresh.faulty &&
+                !with_tables.faulty && same(in_shared, in_shared_reference) &&
+                in_shared.stop == in_shared_reference.stop;
         // A file that uses a table it does not define decodes differently, or
         // stops elsewhere, with the tables defined beforehand.
         bool self_contained = same(in_fresh, with_tables) && in_fresh.stop == with_tables.stop;

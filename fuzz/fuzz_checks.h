@@ -7,15 +7,17 @@
 
 // The first byte holds the display choices (bit 0 gray only; bits 1 and 2
 // full, half or automatic size), the rest is the file. A fault: a failure
-// without a message, a global block left allocated, or other bytes or
-// another text from the pipelined MCU loop (three threads) than from the
-// plain one.
+// without a message, a global block left allocated, or other bytes, another
+// message or failure kind, or another stopping place from every stage's
+// fastest path (the pipelined MCU loop on three threads) than from every
+// stage's reference code.
 bool check_one_file(const uint8_t* data, size_t size);
 
 // Up to four files separated by "--next file--", each in the form above,
-// decoded one after another in one DecoderState as the viewer does. Besides
-// the faults above: a file that defines every table it uses decodes to other
-// bytes, or fails with another text, than in a fresh state. A file counts as
-// defining its tables when a fresh state and one with every table defined
-// beforehand give the same outcome and stop at the same place.
+// decoded one after another in one DecoderState as the viewer does, on the
+// fastest paths and on the reference code. Besides the faults above: a file
+// that defines every table it uses decodes to other bytes, or fails with
+// another text, than in a fresh state. A file counts as defining its tables
+// when a fresh state and one with every table defined beforehand give the
+// same outcome and stop at the same place.
 bool check_file_sequence(const uint8_t* data, size_t size);

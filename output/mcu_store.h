@@ -1,7 +1,7 @@
 // The one skeleton of the eight MCU output routines: a layout converts its
 // luma blocks in place, the skeleton stores them at the cursor and moves the
 // cursor on. MCUs wholly inside the picture go through the vector kernels
-// where the selected path has them. Included by the layouts' files only.
+// where the decode's output path has them. Included by the layouts' files only.
 #pragma once
 
 #include <algorithm>
@@ -112,7 +112,7 @@ template <class Layout, int SIZE>
     }
 }
 
-// The same through the selected vector kernels, for an MCU wholly inside the
+// The same through the decode's vector kernels, for an MCU wholly inside the
 // picture whose samples they take; false, with nothing written, for any
 // other.
 template <class Layout, int SIZE>
@@ -120,7 +120,7 @@ bool store_mcu_by_kernel(const OutputState& output, int32_t x, int32_t y)
 {
     constexpr int32_t width = Layout::COLUMNS * SIZE;
     constexpr int32_t height = Layout::ROWS * SIZE;
-    const OutputKernels* kernels = selected_output_kernels();
+    const OutputKernels* kernels = output.kernels;
     if (kernels == nullptr || !mcu_inside(output, x, y, width, height))
         return false;
     const size_t stride = output.row_stride;

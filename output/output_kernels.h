@@ -39,7 +39,3 @@ extern const OutputKernels avx2_output_kernels;
 // The kernels of a path, or null for the reference and for paths that the
 // build or the processor lacks.
 const OutputKernels* output_kernels(CodePath path);
-
-// The kernels of the selected path (output_path.h), or null for the
-// reference.
-const OutputKernels* selected_output_kernels();

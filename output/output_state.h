@@ -33,12 +33,17 @@ using ProgressWindow = void*;
 // and out_height.
 using ProgressHook = void (*)(ProgressWindow window, int32_t y, int32_t height);
 
+struct OutputKernels;
+
 struct OutputState {
     // Set by the decoder.
     ProgressWindow window = nullptr;
     ProgressHook show_progress = nullptr;
     bool gray_output = false;       // store luma only, with the gray colour table
     int16_t* mcu_buffer = nullptr;  // the MCU to store, blocks in scan order
+    // The vector kernels of the decode's output path (output_kernels.h), or
+    // null for the reference routines alone.
+    const OutputKernels* kernels = nullptr;
 
     // Set when the last MCU row has been stored; cleared by the decoder.
     bool image_done = false;
@@ -58,4 +63,6 @@ struct OutputState {
     // colour_index_table holds the standard table (fill_colour_index_table),
     // so that the vector kernels may compute its entries instead.
     bool standard_colour_index = false;
+
+    friend bool operator==(const OutputState&, const OutputState&) = default;
 };

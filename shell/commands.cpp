@@ -106,8 +106,7 @@ void decode_current_file()
     request.name = request.path;
     request.gray_only = shell.gray_choice != 0;
     request.size_mode = shell.size_choice;
-    request.paths.mcu_loop = McuLoop::AUTOMATIC;
-    request.paths.threads = 0;
+    request.paths = decode_paths;
     request.window = shell.main_window;
     request.show_progress = show_progress;
     request.idle = keep_answering;

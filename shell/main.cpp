@@ -1,10 +1,12 @@
 // orvane [FILE.jpg]: shows a baseline JPEG file in a window.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/window_services.h"
 #include "shell/key_help.h"
+#include "shell/shell_state.h"
 #include "shell/viewer_main.h"
 
 namespace {
@@ -41,6 +43,8 @@ int main(int argc, char** argv)
         std::puts("orvane " ORVANE_VERSION);
         return 0;
     }
+    decode_paths =
+        chosen_code_paths(std::getenv("ORVANE_REFERENCE"), std::getenv("ORVANE_THREADS"), 0);
     start_platform(argv[0]);
     int code = viewer_main(first);
     stop_platform();

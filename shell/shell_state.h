@@ -85,6 +85,8 @@ struct ShellState {
 };
 
 extern ShellState shell;
+// The code paths of every decode, chosen as the program starts.
+extern CodePaths decode_paths;
 // The decoder's record for the whole run: its tables and blocks carry over
 // from one file to the next.
 extern OwnedDecoderState decoder_state;

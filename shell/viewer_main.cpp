@@ -9,6 +9,7 @@
 
 ShellState shell;
 OwnedDecoderState decoder_state = make_decoder_state();
+CodePaths decode_paths;
 
 namespace {
 

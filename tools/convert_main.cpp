@@ -1,11 +1,13 @@
 // orvane-convert: a JPEG file in, the viewer's 8-bit BMP out.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
+#include "decoder/code_paths.h"
 #include "decoder/decoder.h"
 #include "text/control_characters.h"
 #include "tools/bmp_file.h"
@@ -129,8 +131,8 @@ int convert(const ConvertOptions& options)
     request.name = options.input;
     request.gray_only = options.gray_only;
     request.size_mode = options.size_mode;
-    request.paths.mcu_loop = McuLoop::AUTOMATIC;
-    request.paths.threads = options.threads;
+    request.paths = chosen_code_paths(std::getenv("ORVANE_REFERENCE"),
+                                      std::getenv("ORVANE_THREADS"), options.threads);
     DecodeResult decoded = load_jpeg(state.get(), request);
     close_input(input);
     if (decoded.dib == nullptr) {

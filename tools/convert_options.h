@@ -9,7 +9,7 @@
 struct ConvertOptions {
     bool gray_only = false;
     SizeMode size_mode = SIZE_AUTO;  // as the viewer starts
-    uint8_t threads = 0;             // 0: ORVANE_THREADS, else the machine's cores
+    uint8_t threads = 0;             // 0: ORVANE_THREADS, else the CPUs it may run on
     const char* input = nullptr;     // "-" for standard input
     const char* output = nullptr;    // "-" for standard output
 };

@@ -15,12 +15,6 @@ constexpr KernelsByPath<TransformKernels> kernels_by_path = {&sse2_kernels, &avx
 constexpr KernelsByPath<TransformKernels> kernels_by_path = {nullptr, nullptr};
 #endif
 
-PathSelection<TransformKernels>& selection()
-{
-    static PathSelection<TransformKernels> selected(kernels_by_path);
-    return selected;
-}
-
 // One transform: the reference routine, the kernels' routine and the fewest
 // blocks worth a kernel call.
 struct Transform {
@@ -36,9 +30,9 @@ constexpr Transform reduced_transform = {idct_4x4_reduced, &TransformKernels::id
 
 // Full batches through the kernel; a short run at the end through the kernel
 // with idle lanes when that is cheaper than the reference on each block.
-void run_listed(int16_t* const* blocks, size_t count, const Transform& transform)
+void run_listed(const TransformKernels* kernels, int16_t* const* blocks, size_t count,
+                const Transform& transform)
 {
-    const TransformKernels* kernels = selection().kernels();
     if (kernels != nullptr) {
         for (; count >= kernels->lanes; count -= kernels->lanes) {
             (kernels->*transform.kernel)(blocks, kernels->lanes);
@@ -53,14 +47,15 @@ void run_listed(int16_t* const* blocks, size_t count, const Transform& transform
         transform.reference(*blocks);
 }
 
-void run_consecutive(int16_t* blocks, size_t count, const Transform& transform)
+void run_consecutive(const TransformKernels* kernels, int16_t* blocks, size_t count,
+                     const Transform& transform)
 {
     int16_t* listed[MAX_KERNEL_LANES];
     while (count > 0) {
         const size_t part = count < MAX_KERNEL_LANES ? count : MAX_KERNEL_LANES;
         for (size_t i = 0; i < part; ++i)
             listed[i] = blocks + block_values * i;
-        run_listed(listed, part, transform);
+        run_listed(kernels, listed, part, transform);
         blocks += block_values * part;
         count -= part;
     }
@@ -73,32 +68,22 @@ const TransformKernels* transform_kernels(CodePath path)
     return path_kernels(path, kernels_by_path);
 }
 
-void idct_8x8_batch(int16_t* blocks, size_t count)
+void idct_8x8_batch(const TransformKernels* kernels, int16_t* blocks, size_t count)
 {
-    run_consecutive(blocks, count, full_transform);
+    run_consecutive(kernels, blocks, count, full_transform);
 }
 
-void idct_4x4_reduced_batch(int16_t* blocks, size_t count)
+void idct_4x4_reduced_batch(const TransformKernels* kernels, int16_t* blocks, size_t count)
 {
-    run_consecutive(blocks, count, reduced_transform);
+    run_consecutive(kernels, blocks, count, reduced_transform);
 }
 
-void idct_8x8_listed(int16_t* const* blocks, size_t count)
+void idct_8x8_listed(const TransformKernels* kernels, int16_t* const* blocks, size_t count)
 {
-    run_listed(blocks, count, full_transform);
+    run_listed(kernels, blocks, count, full_transform);
 }
 
-void idct_4x4_reduced_listed(int16_t* const* blocks, size_t count)
+void idct_4x4_reduced_listed(const TransformKernels* kernels, int16_t* const* blocks, size_t count)
 {
-    run_listed(blocks, count, reduced_transform);
-}
-
-CodePath transform_path()
-{
-    return selection().path();
-}
-
-bool select_transform_path(CodePath path)
-{
-    return selection().select(path);
+    run_listed(kernels, blocks, count, reduced_transform);
 }

@@ -1,7 +1,7 @@
-// The inverse DCTs on many blocks at once, through the vector kernels where
-// the processor has them: each block ends exactly as idct_8x8 or
-// idct_4x4_reduced leaves it. Blocks are 64 values; the more are given in
-// one call, the fewer kernel lanes stay idle.
+// The inverse DCTs on many blocks at once, through the vector kernels of a
+// code path: each block ends exactly as idct_8x8 or idct_4x4_reduced leaves
+// it. Blocks are 64 values; the more are given in one call, the fewer kernel
+// lanes stay idle. The transforms may run on any thread.
 #pragma once
 
 #include <cstddef>
@@ -9,16 +9,17 @@
 
 #include "cpu/code_path.h"
 
-// `count` consecutive blocks from `blocks`.
-void idct_8x8_batch(int16_t* blocks, size_t count);
-void idct_4x4_reduced_batch(int16_t* blocks, size_t count);
+struct TransformKernels;
 
-// The `count` blocks that `blocks` points to, each anywhere.
-void idct_8x8_listed(int16_t* const* blocks, size_t count);
-void idct_4x4_reduced_listed(int16_t* const* blocks, size_t count);
+// The kernels of a path, or null for the reference and for paths that the
+// build or the processor lacks.
+const TransformKernels* transform_kernels(CodePath path);
 
-// The path the batch transforms take: default_code_path() until another is
-// selected (by tests and benchmarks, while no transform runs); a path that is
-// not available is refused. The transforms themselves may run on any thread.
-CodePath transform_path();
-bool select_transform_path(CodePath path);
+// `count` consecutive blocks from `blocks`, through `kernels`, or through the
+// reference transform of each block when `kernels` is null.
+void idct_8x8_batch(const TransformKernels* kernels, int16_t* blocks, size_t count);
+void idct_4x4_reduced_batch(const TransformKernels* kernels, int16_t* blocks, size_t count);
+
+// The same on the `count` blocks that `blocks` points to, each anywhere.
+void idct_8x8_listed(const TransformKernels* kernels, int16_t* const* blocks, size_t count);
+void idct_4x4_reduced_listed(const TransformKernels* kernels, int16_t* const* blocks, size_t count);

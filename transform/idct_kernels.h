@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cpu/code_path.h"
-
 // The widest kernel's lanes.
 constexpr size_t MAX_KERNEL_LANES = 16;
 
@@ -29,7 +27,3 @@ struct TransformKernels {
 // Defined by idct_sse2.cpp and idct_avx2.cpp where they are built.
 extern const TransformKernels sse2_kernels;
 extern const TransformKernels avx2_kernels;
-
-// The kernels of a path, or null for the reference and for paths that the
-// build or the processor lacks.
-const TransformKernels* transform_kernels(CodePath path);

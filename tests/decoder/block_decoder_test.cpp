@@ -27,6 +27,7 @@ protected:
     void SetUp() override
     {
         s.request.name = "b.jpg";
+        s.request.paths = paths_under_test();
         define(s, 0, luminance_dc);
         define(s, AC_TABLE_BASE, luminance_ac);
         s.component_count = 1;

@@ -1,5 +1,6 @@
 #include "decode_helpers.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "decoder/huffman_table.h"
@@ -19,6 +20,11 @@ DecodedFile decode_bytes(DecoderState& state, const Bytes& bytes, bool gray_only
     return result;
 }
 
+CodePaths paths_under_test()
+{
+    return chosen_code_paths(std::getenv("ORVANE_REFERENCE"), std::getenv("ORVANE_THREADS"), 0);
+}
+
 DecodeRequest file_request(const std::string& path, bool gray_only, SizeMode size_mode)
 {
     DecodeRequest request;
@@ -26,14 +32,15 @@ DecodeRequest file_request(const std::string& path, bool gray_only, SizeMode siz
     request.name = request.path;
     request.gray_only = gray_only;
     request.size_mode = size_mode;
-    request.paths.mcu_loop = McuLoop::AUTOMATIC;
-    request.paths.threads = 0;
+    request.paths = paths_under_test();
     return request;
 }
 
 std::unique_ptr<DecoderState> fresh_state()
 {
-    return std::make_unique<DecoderState>();
+    auto state = std::make_unique<DecoderState>();
+    state->request.paths = paths_under_test();
+    return state;
 }
 
 Bytes flat_blocks(std::initializer_list<int16_t> dc_diffs)

@@ -34,11 +34,18 @@ struct DecodedFile {
 DecodedFile decode_bytes(DecoderState& state, const Bytes& bytes, bool gray_only = false,
                          SizeMode size_mode = SIZE_FULL);
 
-// A request to decode the file at `path`, named so in messages, as the
-// programs decode it; `path` must outlive it.
+// A request to decode the file at `path`, named so in messages, on
+// paths_under_test(); `path` must outlive it.
 DecodeRequest file_request(const std::string& path, bool gray_only = false,
                            SizeMode size_mode = SIZE_FULL);
 
+// The code paths the test run asks for, as the programs choose them from
+// ORVANE_REFERENCE and ORVANE_THREADS: the tests run once with the fast
+// paths and once with every stage's reference code.
+CodePaths paths_under_test();
+
+// A new state, on paths_under_test() for the tests that drive its stages
+// directly.
 std::unique_ptr<DecoderState> fresh_state();
 
 // Entropy data of `blocks` gray blocks with the Annex K luminance tables:

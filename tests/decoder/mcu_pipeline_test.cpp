@@ -85,56 +85,84 @@ int64_t offset(const void* position, const void* base)
 
 void record_state(const DecoderState& s, Outcome& outcome)
 {
-    const OutputState& o = s.output;
-    outcome.error_text = s.error_text;
-    outcome.error_kind = s.error_kind;
-    outcome.error_flag = s.error_flag;
-    outcome.stop_requested = s.stop_requested;
-    outcome.positions = {offset(s.input_pos, s.input_buffer), offset(s.input_end, s.input_buffer),
-                         offset(s.block_pos, o.mcu_buffer)};
-    if (s.input_buffer != nullptr)
-        outcome.input_bytes.assign(s.input_buffer, s.input_buffer + INPUT_BUFFER_SIZE);
-    outcome.fields = {s.input_eof,
-                      static_cast<int64_t>(s.input_offset),
-                      static_cast<int64_t>(s.idle_offset),
-                      s.width,
-                      s.height,
-                      s.component_count,
-                      s.image_type,
-                      s.block_cols,
-                      s.block_rows,
-                      s.mcu_count,
-                      s.blocks_per_mcu,
-                      s.scan_component_count,
-                      s.restart_interval,
-                      s.bit_mask,
-                      s.byte_checked,
-                      s.size_mode,
-                      s.input_file != nullptr,
-                      s.pipeline != nullptr,
-                      o.gray_output,
-                      o.image_done,
-                      o.dib_handle != nullptr,
-                      o.pixel_origin != nullptr,
-                      o.out_width,
-                      o.out_height,
-                      o.row_stride,
-                      o.grid_width,
-                      o.grid_height,
-                      o.out_x,
-                      o.out_y};
-    for (int16_t predictor : s.dc_predictors)
+    // Every field by name, so that a field added to DecoderState or
+    // OutputState breaks these bindings until it is compared below, or said
+    // to be beyond the MCU loop's reach.
+    [[maybe_unused]] const auto& [request, size_mode, stop_requested, error_flag, error_text,
+                                  error_kind, input_file, input_slot, input_buffer, input_pos,
+                                  input_end, input_eof, input_offset, idle_offset, frame_marker,
+                                  width, height, component_count, components, image_type,
+                                  block_cols, block_rows, mcu_count, blocks_per_mcu, mcu_slot,
+                                  transform_kernels, quant_tables, huffman_tables, code_counts,
+                                  scan_component_count, scan_components, restart_interval, scans,
+                                  dc_predictors, bit_mask, byte_checked, block_pos, pipeline,
+                                  output] = s;
+    [[maybe_unused]] const auto& [window, show_progress, gray_output, mcu_buffer, kernels,
+                                  image_done, dib_handle, pixel_origin, out_width, out_height,
+                                  row_stride, grid_width, grid_height, out_x, out_y,
+                                  colour_index_table, standard_colour_index] = output;
+    // Beyond the MCU loop's reach: the request and the paths, which differ
+    // by design; the tables, which only the segment parsers write; the
+    // kernels, which the paths choose; the hooks; the slots and the buffers,
+    // whose positions are compared as offsets.
+    outcome.error_text = error_text;
+    outcome.error_kind = error_kind;
+    outcome.error_flag = error_flag;
+    outcome.stop_requested = stop_requested;
+    outcome.positions = {offset(input_pos, input_buffer), offset(input_end, input_buffer),
+                         offset(block_pos, mcu_buffer)};
+    if (input_buffer != nullptr)
+        outcome.input_bytes.assign(input_buffer, input_buffer + INPUT_BUFFER_SIZE);
+    outcome.fields = {request.gray_only,
+                      input_eof,
+                      static_cast<int64_t>(input_offset),
+                      static_cast<int64_t>(idle_offset),
+                      frame_marker,
+                      width,
+                      height,
+                      component_count,
+                      image_type,
+                      block_cols,
+                      block_rows,
+                      mcu_count,
+                      blocks_per_mcu,
+                      scan_component_count,
+                      restart_interval,
+                      scans.scanned,
+                      scans.separate,
+                      scans.carried,
+                      scans.mcu_count,
+                      bit_mask,
+                      byte_checked,
+                      size_mode,
+                      input_file != nullptr,
+                      pipeline != nullptr,
+                      gray_output,
+                      image_done,
+                      dib_handle != nullptr,
+                      pixel_origin != nullptr,
+                      out_width,
+                      out_height,
+                      row_stride,
+                      grid_width,
+                      grid_height,
+                      out_x,
+                      out_y,
+                      standard_colour_index};
+    for (int16_t predictor : dc_predictors)
         outcome.fields.push_back(predictor);
-    for (const ComponentInfo& c : s.components)
+    for (const ComponentInfo& c : components)
         outcome.fields.insert(outcome.fields.end(),
                               {c.id, c.h_samp, c.v_samp, c.quant_table, c.blocks, c.decode});
-    for (const ScanComponent& c : s.scan_components)
+    for (const ScanComponent& c : scan_components)
         outcome.fields.insert(outcome.fields.end(),
                               {c.selector, c.component, c.dc_table, c.ac_table});
 }
 
 // Decodes the file at `path` with `loop` and `threads` in `state`, whose
-// earlier decodes carry over as they do in the viewer. With one thread the
+// earlier decodes carry over as they do in the viewer, every stage on the
+// paths of the test run (the reference code under ORVANE_REFERENCE=1) but
+// the MCU loop. With one thread the
 // DIB holds every row before the progress call that follows it; with more,
 // workers may still be storing rows then.
 Outcome decode_with(DecoderState& state, McuLoop loop, uint8_t threads, const std::string& path,

@@ -10,7 +10,6 @@
 #include "mcu_source.h"
 #include "output/cube_index_rule.h"
 #include "output/output_kernels.h"
-#include "output/output_path.h"
 #include "test_picture.h"
 
 namespace {
@@ -107,11 +106,6 @@ void fill_random_mcu(std::vector<int16_t>& mcu, const Layout& layout, bool gray_
     }
 }
 
-class OutputPaths : public ::testing::Test {
-protected:
-    void TearDown() override { select_output_path(default_code_path()); }
-};
-
 struct Size {
     uint16_t width;
     uint16_t height;
@@ -131,10 +125,10 @@ struct Outcome {
 Outcome store_random_picture(const Layout& layout, CodePath path, Size size, bool gray_output,
                              uint32_t seed)
 {
-    EXPECT_TRUE(select_output_path(path));
     TestPicture picture(
         geometry_for(size.width, size.height, layout.mcu_width(), layout.mcu_height()));
     OutputState& state = picture.state();
+    state.kernels = output_kernels(path);
     state.gray_output = gray_output;
     std::vector<int16_t> mcu(6 * BLOCK_VALUES);
     state.mcu_buffer = mcu.data();
@@ -152,7 +146,7 @@ Outcome store_random_picture(const Layout& layout, CodePath path, Size size, boo
     return {picture.memory(), buffers, state.out_x, state.out_y, mcus};
 }
 
-TEST_F(OutputPaths, EveryPathStoresThePicturesOfTheReference)
+TEST(OutputPaths, EveryPathStoresThePicturesOfTheReference)
 {
     const Size sizes[] = {{64, 48}, {37, 29}, {16, 16}, {100, 3}, {3, 100}};
     uint32_t seed = 1;
@@ -210,7 +204,7 @@ bool lane_range_holds(const std::vector<int16_t>& mcu, const Layout& layout)
     return true;
 }
 
-TEST_F(OutputPaths, EachKernelGivesTheReferenceBytesOrLeavesTheMcuToIt)
+TEST(OutputPaths, EachKernelGivesTheReferenceBytesOrLeavesTheMcuToIt)
 {
     std::mt19937 random(7);
     for (CodePath path : available_paths()) {
@@ -250,7 +244,6 @@ TEST_F(OutputPaths, EachKernelGivesTheReferenceBytesOrLeavesTheMcuToIt)
                 }
                 ASSERT_TRUE(stored) << what;
                 ++taken;
-                select_output_path(CodePath::reference);
                 TestPicture reference(geometry);
                 std::vector<int16_t> reference_mcu = samples;
                 reference.state().mcu_buffer = reference_mcu.data();
@@ -268,14 +261,14 @@ TEST_F(OutputPaths, EachKernelGivesTheReferenceBytesOrLeavesTheMcuToIt)
 
 // Any colour index table but the standard one is looked up on every path:
 // the kernels compute only the standard table.
-TEST_F(OutputPaths, AnotherColourIndexTableIsLookedUp)
+TEST(OutputPaths, AnotherColourIndexTableIsLookedUp)
 {
     for (const Layout* layout : COLOUR_LAYOUTS) {
         std::vector<std::vector<uint8_t>> pictures;
         for (CodePath path : available_paths()) {
-            select_output_path(path);
             TestPicture picture(geometry_for(32, 32, layout->mcu_width(), layout->mcu_height()));
             OutputState& state = picture.state();
+            state.kernels = output_kernels(path);
             for (int i = 0; i < COLOUR_INDEX_TABLE_SIZE; ++i)
                 state.colour_index_table[i] = static_cast<uint16_t>(i % 7);
             state.standard_colour_index = false;

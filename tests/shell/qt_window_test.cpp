@@ -807,6 +807,9 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", (test_home + "/.config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (test_home + "/.cache").c_str(), 1);
     setenv("XDG_DATA_HOME", (test_home + "/.local/share").c_str(), 1);
+    // The decodes on the code paths that the program's own start chooses.
+    decode_paths =
+        chosen_code_paths(std::getenv("ORVANE_REFERENCE"), std::getenv("ORVANE_THREADS"), 0);
     start_platform(argv[0]);
     int result = RUN_ALL_TESTS();
     stop_platform();

@@ -6,6 +6,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -37,8 +38,10 @@ std::vector<uint8_t> convert(const std::string& path, bool gray_only, SizeMode s
     request.name = request.path;
     request.gray_only = gray_only;
     request.size_mode = size_mode;
-    request.paths.mcu_loop = McuLoop::AUTOMATIC;
-    request.paths.threads = 0;
+    // The code paths the converter takes from the environment: the table runs
+    // once on the fast paths and once with ORVANE_REFERENCE=1.
+    request.paths =
+        chosen_code_paths(std::getenv("ORVANE_REFERENCE"), std::getenv("ORVANE_THREADS"), 0);
     DecodeResult decoded = load_jpeg(decoder_state(), request);
     GlobalHandle dib = decoded.dib;
     if (dib == nullptr) {

@@ -49,8 +49,8 @@ std::vector<int16_t> flattened(const std::vector<Block>& blocks)
 }
 
 struct Entries {
-    void (*consecutive)(int16_t*, size_t);
-    void (*listed)(int16_t* const*, size_t);
+    void (*consecutive)(const TransformKernels*, int16_t*, size_t);
+    void (*listed)(const TransformKernels*, int16_t* const*, size_t);
     void (*reference)(int16_t*);
 };
 
@@ -64,10 +64,10 @@ void expect_batches_equal_reference(const Entries& entries)
     for (size_t b = 0; b < inputs.size(); ++b)
         entries.reference(expected.data() + 64 * b);
 
-    const CodePath before = transform_path();
     for (CodePath path : {CodePath::reference, CodePath::sse2, CodePath::avx2}) {
-        if (!select_transform_path(path))
+        if (!code_path_available(path))
             continue;
+        const TransformKernels* kernels = transform_kernels(path);
         for (bool listed : {false, true}) {
             std::vector<int16_t> values = flattened(inputs);
             size_t done = 0;
@@ -78,9 +78,9 @@ void expect_batches_equal_reference(const Entries& entries)
                     std::vector<int16_t*> blocks;
                     for (size_t b = count; b-- > 0;)
                         blocks.push_back(first + 64 * b);
-                    entries.listed(blocks.data(), count);
+                    entries.listed(kernels, blocks.data(), count);
                 } else {
-                    entries.consecutive(first, count);
+                    entries.consecutive(kernels, first, count);
                 }
                 done += count;
             }
@@ -93,7 +93,6 @@ void expect_batches_equal_reference(const Entries& entries)
             }
         }
     }
-    select_transform_path(before);
 }
 
 TEST(Idct8x8Batch, EveryPathEqualsTheReferenceOnEveryBlock)

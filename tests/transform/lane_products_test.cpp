@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "transform/idct.h"
+#include "transform/idct_batch.h"
 #include "transform/idct_kernels.h"
 #include "transform/idct_tables.h"
 

@@ -1,7 +1,6 @@
-#include "output/output_path.h"
+#include "output/output_kernels.h"
 
 #include "cpu/path_kernels.h"
-#include "output/output_kernels.h"
 
 namespace {
 
@@ -13,30 +12,9 @@ constexpr KernelsByPath<OutputKernels> kernels_by_path = {&sse2_output_kernels,
 constexpr KernelsByPath<OutputKernels> kernels_by_path = {nullptr, nullptr};
 #endif
 
-PathSelection<OutputKernels>& selection()
-{
-    static PathSelection<OutputKernels> selected(kernels_by_path);
-    return selected;
-}
-
 }  // namespace
 
 const OutputKernels* output_kernels(CodePath path)
 {
     return path_kernels(path, kernels_by_path);
-}
-
-const OutputKernels* selected_output_kernels()
-{
-    return selection().kernels();
-}
-
-CodePath output_path()
-{
-    return selection().path();
-}
-
-bool select_output_path(CodePath path)
-{
-    return selection().select(path);
 }
