@@ -35,8 +35,7 @@ struct Outcome {
     ~Outcome() { global_free(dib); }
 };
 
-void decode(Outcome& outcome, DecoderState& state, std::string_view input,
-            const CodePaths& paths)
+void decode(Outcome& outcome, DecoderState& state, std::string_view input, const CodePaths& paths)
 {
     int fd = memory_file();
     if (input.empty() || fd < 0 || ftruncate(fd, 0) != 0 ||
