@@ -180,6 +180,12 @@ TEST_F(ConvertCli, ControlCharactersOfNamesAreEscaped)
     EXPECT_EQ(result.err, "orvane-convert: " + path("evil\\n\\e]0;title\\x07\\x7f.jpg") +
                               " doesn't look like a JPEG...\n");
 
+    std::string reordering = path("photo\xE2\x80\xAEgpj\xC2\x9B\x9B.jpg");
+    std::ofstream(reordering) << "not a picture";
+    ProgramResult reordered = run_program(CONVERTER, {reordering, path("out.bmp")});
+    EXPECT_EQ(reordered.err, "orvane-convert: " + path("photo\\u202egpj\\u009b\\x9b.jpg") +
+                                 " doesn't look like a JPEG...\n");
+
     ProgramResult unwritable =
         run_program(CONVERTER, {fixture("444_1x1"), path("no\nfolder/out.bmp")});
     EXPECT_EQ(unwritable.err, "orvane-convert: cannot write " + path("no\\nfolder/out.bmp") +
