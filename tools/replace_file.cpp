@@ -30,6 +30,18 @@ int write_temp(int fd, const struct stat* old, GlobalHandle dib)
     return 0;
 }
 
+// The rename itself reaches the disk with the folder. Its fsync needs the
+// folder open for reading; without read permission the file alone has been
+// flushed.
+void sync_folder(int dir_fd)
+{
+    int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
 }  // namespace
 
 int replace_file(const char* path, const struct stat* old, GlobalHandle dib)
@@ -39,7 +51,9 @@ int replace_file(const char* path, const struct stat* old, GlobalHandle dib)
     std::string folder = slash == std::string::npos ? "." : full.substr(0, slash == 0 ? 1 : slash);
     std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
 
-    int dir_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // O_PATH asks for no permission on the folder itself: one that may be
+    // written and searched but not read still takes the file.
+    int dir_fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0)
         return -1;
     int fd = create_guarded_temp(dir_fd);
@@ -54,9 +68,8 @@ int replace_file(const char* path, const struct stat* old, GlobalHandle dib)
         if (failure != 0)
             remove_guarded_temp();
     }
-    // The rename itself reaches the disk with the folder.
     if (failure == 0)
-        fsync(dir_fd);
+        sync_folder(dir_fd);
     close(dir_fd);
     errno = failure;
     return failure == 0 ? 0 : -1;

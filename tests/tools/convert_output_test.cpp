@@ -499,4 +499,38 @@ TEST(ConvertOutput, EachKindOfOutput)
     }
 }
 
+// A folder that the user may write and search but not read, as another
+// user's drop box of mode 0733 is: the new file is made there all the same,
+// and nothing else is left in it.
+TEST(ConvertOutput, WriteOnlyFolderTakesANewFile)
+{
+    RunOptions run;
+    // Root may read any folder: the converter then runs as nobody.
+    if (geteuid() == 0) {
+        run.user = 65534;
+        if (run_program("/bin/true", {}, run).exit_code != 0)
+            GTEST_SKIP() << "cannot run a program as user 65534 here";
+    }
+    std::string pattern = (fs::temp_directory_path() / "orvane-output-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    fs::path dir = pattern;
+    fs::path dropbox = dir / "dropbox";
+    fs::create_directory(dropbox);
+    ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+    ASSERT_EQ(chmod(dropbox.c_str(), 0333), 0);
+    std::vector<uint8_t> bytes = read_file_bytes(FIXTURE);
+    std::string jpeg(bytes.begin(), bytes.end());
+    run.input = &jpeg;
+
+    ProgramResult result = run_program(CONVERTER, {"-", (dropbox / "out.bmp").string()}, run);
+    chmod(dropbox.c_str(), 0755);
+    expect_converted(result);
+    EXPECT_EQ(text_of((dropbox / "out.bmp").string()), expected_bmp());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dropbox))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, (Names{"out.bmp"}));
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -120,6 +121,12 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
             rlimit limit = {static_cast<rlim_t>(options.file_size_limit),
                             static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (options.user >= 0) {
+            auto id = static_cast<uid_t>(options.user);
+            if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 ||
+                setresuid(id, id, id) != 0)
+                _exit(126);
         }
         if (in_pipe[0] >= 0)
             dup2(in_pipe[0], STDIN_FILENO);

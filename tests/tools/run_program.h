@@ -26,6 +26,9 @@ struct RunOptions {
     std::vector<std::string> environment;  // NAME=VALUE added
     std::vector<int> ignored_signals;      // ignored when the program starts
     long file_size_limit = -1;             // RLIMIT_FSIZE in bytes, when >= 0
+    // Run as this user and group id, with no supplementary groups, when >= 0
+    // (for a test run as root); a program that cannot be run so exits 126.
+    long user = -1;
 };
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
