@@ -14,6 +14,7 @@
 #include "tools/open_into.h"
 #include "tools/output_target.h"
 #include "tools/replace_file.h"
+#include "tools/same_file.h"
 #include "tools/signal_guard.h"
 
 namespace {
@@ -53,11 +54,6 @@ int refuse_terminal_input()
                "redirect standard input\n",
                stderr);
     return EXIT_USAGE;
-}
-
-bool same_regular_file(const struct stat& a, const struct stat& b)
-{
-    return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int write_output(OutputTarget& target, const char* output, GlobalHandle dib)
@@ -118,7 +114,7 @@ int convert(const ConvertOptions& options)
         close_input(input);
         return refuse_terminal_input();
     }
-    if (opened && target.exists && same_regular_file(input.info, target.info)) {
+    if (opened && is_input_file(input, target)) {
         close_input(input);
         print_line(std::string(output_name) + " is the input file; not written over");
         return EXIT_FAILED;

@@ -148,6 +148,15 @@ void accept_once(Scratch& s, const std::string& path)
     });
 }
 
+// Gives `path` the modification time of `model`, to the nanosecond.
+void take_modification_time(const std::string& path, const std::string& model)
+{
+    struct stat info = {};
+    ASSERT_EQ(stat(model.c_str(), &info), 0);
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 bool can_make_devices()
 {
     std::string pattern = (fs::temp_directory_path() / "orvane-mknod-XXXXXX").string();
@@ -393,6 +402,25 @@ std::vector<OutputCase> output_cases()
              return s.at("soft.bmp");
          },
          refused_as_input({"in.jpg", "soft.bmp"})},
+        {"a copy with the input's size, time and contents counts as the input",
+         [](Scratch& s) {
+             fs::copy_file(s.input, s.at("copy.jpg"));
+             take_modification_time(s.at("copy.jpg"), s.input);
+             return s.at("copy.jpg");
+         },
+         refused_as_input({"copy.jpg", "in.jpg"})},
+        {"a file of the input's size and time but other contents is replaced",
+         [](Scratch& s) {
+             std::string other = text_of(s.input);
+             other.back() = static_cast<char>(other.back() ^ 1);
+             write_text(s.at("other.jpg"), other);
+             take_modification_time(s.at("other.jpg"), s.input);
+             return s.at("other.jpg");
+         },
+         [](const Scratch& s, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_EQ(text_of(s.at("other.jpg")), expected_bmp());
+         }},
         {"file that may not be written is not replaced",
          [](Scratch& s) {
              write_text(s.at("out.bmp"), OLD_CONTENTS);
@@ -497,6 +525,40 @@ TEST(ConvertOutput, EachKindOfOutput)
         c.check(scratch, result);
         fs::remove_all(scratch.dir);
     }
+}
+
+// An overlay shows the file of its lower folder under another device number:
+// converting the file it shows onto the lower file is still refused, and the
+// JPEG stays. The overlay is mounted in a mount namespace of the converter's
+// own, where the kernel lets this user do that.
+TEST(ConvertOutput, InputThroughAnOverlayIsNotWrittenOver)
+{
+    const std::string unshare = "/usr/bin/unshare";
+    if (access(unshare.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no " << unshare;
+    std::string pattern = (fs::temp_directory_path() / "orvane-overlay-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    fs::path dir = pattern;
+    for (const char* name : {"lower", "upper", "work", "merged"})
+        fs::create_directory(dir / name);
+    std::string lower = (dir / "lower/lin.jpg").string();
+    fs::copy_file(FIXTURE, lower);
+    std::string mount = "mount -t overlay overlay -o lowerdir=" + (dir / "lower").string() +
+                        ",upperdir=" + (dir / "upper").string() +
+                        ",workdir=" + (dir / "work").string() + " " + (dir / "merged").string();
+
+    ProgramResult mounted = run_program(unshare, {"-rm", "sh", "-c", mount});
+    if (mounted.exit_code != 0) {
+        fs::remove_all(dir);
+        GTEST_SKIP() << "cannot mount an overlay here: " << mounted.err;
+    }
+    ProgramResult result =
+        run_program(unshare, {"-rm", "sh", "-c", mount + " && exec \"$0\" \"$@\"", CONVERTER,
+                              (dir / "merged/lin.jpg").string(), lower});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, "orvane-convert: " + lower + " is the input file; not written over\n");
+    EXPECT_TRUE(text_of(lower) == text_of(FIXTURE)) << "the JPEG was written over";
+    fs::remove_all(dir);
 }
 
 // A folder that the user may write and search but not read, as another
