@@ -83,27 +83,31 @@ void read_nibbles(DecoderState& state, uint8_t& high, uint8_t& low)
 }
 
 // Takes one byte for the marker search, refilling first when the buffer is
-// used up; false at the end of the file or after a stop request.
-static bool take_byte(DecoderState& state, uint8_t& byte)
+// used up; false at the end of the file, after a stop request, or when
+// `left`, the bytes the search may still take, is used up.
+static bool take_byte(DecoderState& state, uint8_t& byte, uint64_t& left)
 {
+    if (left == 0)
+        return false;
     if (state.input_pos == state.input_end && !keep_responsive(state))
         return false;
     if (!input_available(state))
         return false;
     byte = *state.input_pos++;
+    --left;
     return true;
 }
 
-uint8_t next_marker(DecoderState& state)
+static uint8_t find_marker(DecoderState& state, uint64_t left)
 {
     for (;;) {
         uint8_t byte = 0;
         do {
-            if (!take_byte(state, byte))
+            if (!take_byte(state, byte, left))
                 return NO_MARKER;
         } while (byte != MARKER_PREFIX);
         do {
-            if (!take_byte(state, byte))
+            if (!take_byte(state, byte, left))
                 return NO_MARKER;
         } while (byte == MARKER_PREFIX);
         // EOI as the file's last byte still counts as a marker, although the
@@ -113,6 +117,16 @@ uint8_t next_marker(DecoderState& state)
         if (byte != STUFFED_ZERO)
             return byte;
     }
+}
+
+uint8_t next_marker(DecoderState& state)
+{
+    return find_marker(state, UINT64_MAX);
+}
+
+uint8_t first_marker(DecoderState& state)
+{
+    return find_marker(state, FIRST_MARKER_SEARCH_BYTES);
 }
 
 bool keep_responsive(DecoderState& state)
