@@ -171,6 +171,22 @@ TEST_F(ConvertCli, DashReadsStandardInputAndIsNamedSo)
     EXPECT_EQ(entries(), Names{"picture.bmp"});
 }
 
+// As in (cat picture.jpg; sleep 30) | orvane-convert - out.bmp: the picture
+// is written once its bytes are in, not when the pipe ends.
+TEST_F(ConvertCli, PipeStillOpenAfterThePictureIsNotWaitedFor)
+{
+    std::vector<uint8_t> jpeg = read_file_bytes(fixture("420_227x149"));
+    std::string bytes(jpeg.begin(), jpeg.end());
+    RunOptions options;
+    options.input = &bytes;
+    options.hold_input_seconds = 30;
+    ProgramResult result = run_program(CONVERTER, {"-", path("picture.bmp")}, options);
+    EXPECT_FALSE(result.input_end_awaited);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    ASSERT_EQ(run_program(CONVERTER, {fixture("420_227x149"), path("from_file.bmp")}).exit_code, 0);
+    EXPECT_TRUE(read_file_bytes(path("picture.bmp")) == read_file_bytes(path("from_file.bmp")));
+}
+
 TEST_F(ConvertCli, ControlCharactersOfNamesAreEscaped)
 {
     std::string name = path("evil\n\x1b]0;title\x07\x7f.jpg");
