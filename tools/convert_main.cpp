@@ -77,7 +77,8 @@ int write_output(OutputTarget& target, const char* output, GlobalHandle dib)
         }
     }
     if (target.kind == OUTPUT_REPLACE)
-        written = replace_file(target.path.c_str(), target.exists ? &target.info : nullptr, dib);
+        written = replace_file(target.folder, target.name.c_str(),
+                               target.exists ? &target.info : nullptr, dib);
     if (written != 0) {
         print_write_failure(output, errno);
         return EXIT_FAILED;
@@ -85,10 +86,8 @@ int write_output(OutputTarget& target, const char* output, GlobalHandle dib)
     return EXIT_CONVERTED;
 }
 
-int convert(const ConvertOptions& options)
+int convert_into(const ConvertOptions& options, OutputTarget& target)
 {
-    install_signal_guard();
-    OutputTarget target;
     const char* output_name = options.output;
     if (std::strcmp(options.output, "-") == 0) {
         output_name = "standard output";
@@ -103,7 +102,7 @@ int convert(const ConvertOptions& options)
         return refuse_terminal_output();
     // A file the user may not write is not replaced either.
     if (target.kind == OUTPUT_REPLACE && target.exists &&
-        faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
+        faccessat(target.folder, target.name.c_str(), W_OK, AT_EACCESS) != 0) {
         print_write_failure(output_name, errno);
         return EXIT_FAILED;
     }
@@ -136,6 +135,15 @@ int convert(const ConvertOptions& options)
     }
     int result = write_output(target, output_name, decoded.dib);
     global_free(decoded.dib);
+    return result;
+}
+
+int convert(const ConvertOptions& options)
+{
+    install_signal_guard();
+    OutputTarget target;
+    int result = convert_into(options, target);
+    release_output(target);
     return result;
 }
 

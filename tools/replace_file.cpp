@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
 
 #include "tools/bmp_file.h"
@@ -44,33 +43,22 @@ void sync_folder(int dir_fd)
 
 }  // namespace
 
-int replace_file(const char* path, const struct stat* old, GlobalHandle dib)
+int replace_file(int folder, const char* name, const struct stat* old, GlobalHandle dib)
 {
-    std::string full = path;
-    size_t slash = full.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : full.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
-
-    // O_PATH asks for no permission on the folder itself: one that may be
-    // written and searched but not read still takes the file.
-    int dir_fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0)
-        return -1;
-    int fd = create_guarded_temp(dir_fd);
+    int fd = create_guarded_temp(folder);
     int failure = fd < 0 ? errno : 0;
     if (fd >= 0) {
         if (write_temp(fd, old, dib) != 0)
             failure = errno;
         if (close(fd) != 0 && failure == 0)
             failure = errno;
-        if (failure == 0 && rename_guarded_temp(name.c_str()) != 0)
+        if (failure == 0 && rename_guarded_temp(name) != 0)
             failure = errno;
         if (failure != 0)
             remove_guarded_temp();
     }
     if (failure == 0)
-        sync_folder(dir_fd);
-    close(dir_fd);
+        sync_folder(folder);
     errno = failure;
     return failure == 0 ? 0 : -1;
 }

@@ -58,7 +58,8 @@ int compare_contents(int a, int b)
 bool same_contents(int input_fd, const OutputTarget& target)
 {
     // Without O_NONBLOCK a FIFO put there meanwhile would hold the open.
-    int fd = open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd =
+        openat(target.folder, target.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return true;
     struct stat info = {};

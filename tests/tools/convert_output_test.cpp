@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -525,6 +526,46 @@ TEST(ConvertOutput, EachKindOfOutput)
         c.check(scratch, result);
         fs::remove_all(scratch.dir);
     }
+}
+
+// A link deep down whose text, joined to its folder's path, is longer than
+// PATH_MAX: the kernel follows it, from the link's folder, and so does the
+// converter. The file it ends at is replaced.
+TEST(ConvertOutput, LinkLongerThanAPathIsFollowed)
+{
+    std::string pattern = (fs::temp_directory_path() / "orvane-output-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    fs::path deep = pattern;
+    while (deep.string().size() + 252 + sizeof "/out.bmp" < PATH_MAX)
+        deep /= std::string(250, 'd');
+    fs::create_directories(deep);
+    const std::string far(250, 'f');
+    fs::create_symlink(far + "/pic.bmp", deep / "out.bmp");
+    ASSERT_GT(deep.string().size() + 1 + far.size() + sizeof "/pic.bmp", size_t{PATH_MAX});
+    // The file itself is only reached from a folder nearer to it.
+    int folder = open(deep.c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(mkdirat(folder, far.c_str(), 0755), 0);
+    std::string file = far + "/pic.bmp";
+    int fd = openat(folder, file.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, OLD_CONTENTS.data(), OLD_CONTENTS.size()),
+              static_cast<ssize_t>(OLD_CONTENTS.size()));
+    close(fd);
+
+    ProgramResult result = run_program(CONVERTER, {FIXTURE, (deep / "out.bmp").string()});
+    expect_converted(result);
+    std::string written;
+    fd = openat(folder, file.c_str(), O_RDONLY);
+    char buffer[4096];
+    for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;)
+        written.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    close(folder);
+    EXPECT_TRUE(written == expected_bmp()) << written.size() << " bytes";
+    EXPECT_TRUE(fs::is_symlink(deep / "out.bmp"));
+    // std::filesystem cannot remove what lies beyond PATH_MAX.
+    run_program("/bin/rm", {"-rf", pattern});
 }
 
 // An overlay shows the file of its lower folder under another device number:
