@@ -141,7 +141,7 @@ OwnedDecoderState make_decoder_state()
 static bool decode_stream(DecoderState& state)
 {
     state.output.image_done = false;
-    if (next_marker(state) != SOI) {
+    if (first_marker(state) != SOI) {
         report_not_jpeg(state);
         return false;
     }

@@ -25,7 +25,9 @@ struct DecodeRequest {
     // The input: the file at `path`, opened by the decoder (only a regular
     // file: a FIFO or a device could hold the caller for ever), or, when
     // `path` is null, `stream`, open for reading (a pipe as well), which
-    // stays open. Neither is reported as a file that cannot be opened.
+    // stays open. Neither is reported as a file that cannot be opened. A
+    // stream with a descriptor is read through it, taking a pipe's bytes as
+    // they arrive, so none may have been read into the stream's own buffer.
     const char* path = nullptr;
     FILE* stream = nullptr;
     const char* name = "";  // names the input in messages

@@ -1,19 +1,75 @@
 #include "decoder/input_buffer.h"
 
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
 #include "decoder/decode_hooks.h"
 #include "decoder/error_report.h"
 #include "decoder/marker_codes.h"
 
-// A read error counts as the end of the file: both give a short count.
+// The buffer takes the file in fills of INPUT_BUFFER_SIZE bytes, a short one
+// only at the end of the file. A fill is taken as its bytes arrive: the
+// buffer holds the part of it that a read gave so far, up to input_end, and
+// a reader that reaches input_end before the fill is complete waits for more
+// of it there. So a pipe's picture is decoded as soon as its bytes are in,
+// and a fill ends, and the end of the file is reported, where whole fills
+// would end it.
+
+// The bytes that the input holds now, up to `room` of them: at least one, or
+// none at the end of the file. Its descriptor is read, as stdio would wait
+// for all of `room`; a stream without one (in memory) is read through stdio.
+// A read error counts as the end of the file.
+static size_t read_available(FILE* file, uint8_t* to, size_t room)
+{
+    int fd = fileno(file);
+    if (fd < 0)
+        return std::fread(to, 1, room, file);
+    for (;;) {
+        ssize_t count = read(fd, to, room);
+        if (count >= 0)
+            return static_cast<size_t>(count);
+        if (errno == EINTR)
+            continue;
+        pollfd readable = {fd, POLLIN, 0};
+        if (errno != EAGAIN || poll(&readable, 1, -1) < 0)
+            return 0;
+    }
+}
+
+static bool fill_complete(const DecoderState& state)
+{
+    return state.input_end == state.input_buffer + INPUT_BUFFER_SIZE;
+}
+
+// Adds what has arrived of the current fill behind input_end; none of it
+// means the end of the file.
+static void continue_fill(DecoderState& state)
+{
+    size_t room = static_cast<size_t>(state.input_buffer + INPUT_BUFFER_SIZE - state.input_end);
+    size_t count = read_available(state.input_file, state.input_end, room);
+    state.input_offset += count;
+    state.input_end += count;
+    if (count == 0)
+        state.input_eof = true;
+}
+
 static void fill_input(DecoderState& state)
 {
-    size_t count = std::fread(state.input_buffer, 1, INPUT_BUFFER_SIZE, state.input_file);
-    state.input_offset += count;
-    state.input_eof = false;
-    if (count != INPUT_BUFFER_SIZE) {
-        state.input_eof = true;
-        state.input_end = state.input_buffer + count;
-    }
+    state.input_end = state.input_buffer;
+    continue_fill(state);
+}
+
+// Whether a refill would find bytes, or the end of the file, without
+// waiting: always for a file; for a pipe, once its writer has sent more or
+// closed it.
+static bool input_ready(const DecoderState& state)
+{
+    int fd = fileno(state.input_file);
+    if (state.input_eof || fd < 0)
+        return true;
+    pollfd readable = {fd, POLLIN, 0};
+    return poll(&readable, 1, 0) != 0;
 }
 
 bool alloc_input_buffer(DecoderState& state)
@@ -30,13 +86,18 @@ void start_input(DecoderState& state)
 {
     state.input_offset = 0;
     state.idle_offset = 0;
+    state.input_eof = false;
     state.input_pos = state.input_buffer;
-    state.input_end = state.input_buffer + INPUT_BUFFER_SIZE;
     fill_input(state);
 }
 
 bool refill_input(DecoderState& state)
 {
+    if (!state.input_eof && !fill_complete(state)) {
+        continue_fill(state);
+        if (!state.input_eof)
+            return true;
+    }
     if (state.input_eof) {
         report_unexpected_eof(state);
         return false;
@@ -83,36 +144,52 @@ void read_nibbles(DecoderState& state, uint8_t& high, uint8_t& low)
 }
 
 // Takes one byte for the marker search, refilling first when the buffer is
-// used up; false at the end of the file or after a stop request.
-static bool take_byte(DecoderState& state, uint8_t& byte)
+// used up; false at the end of the file, after a stop request, or when
+// `left`, the bytes the search may still take, is used up.
+static bool take_byte(DecoderState& state, uint8_t& byte, uint64_t& left)
 {
+    if (left == 0)
+        return false;
     if (state.input_pos == state.input_end && !keep_responsive(state))
         return false;
     if (!input_available(state))
         return false;
     byte = *state.input_pos++;
+    --left;
     return true;
 }
 
-uint8_t next_marker(DecoderState& state)
+static uint8_t find_marker(DecoderState& state, uint64_t left)
 {
     for (;;) {
         uint8_t byte = 0;
         do {
-            if (!take_byte(state, byte))
+            if (!take_byte(state, byte, left))
                 return NO_MARKER;
         } while (byte != MARKER_PREFIX);
         do {
-            if (!take_byte(state, byte))
+            if (!take_byte(state, byte, left))
                 return NO_MARKER;
         } while (byte == MARKER_PREFIX);
         // EOI as the file's last byte still counts as a marker, although the
-        // refill has already reported the end of the file.
-        if (state.input_pos == state.input_end && !refill_input(state) && byte != EOI)
+        // refill has already reported the end of the file. EOI ends the
+        // decode: a pipe is not waited on for what follows it.
+        if (state.input_pos == state.input_end && (byte != EOI || input_ready(state)) &&
+            !refill_input(state) && byte != EOI)
             return NO_MARKER;
         if (byte != STUFFED_ZERO)
             return byte;
     }
+}
+
+uint8_t next_marker(DecoderState& state)
+{
+    return find_marker(state, UINT64_MAX);
+}
+
+uint8_t first_marker(DecoderState& state)
+{
+    return find_marker(state, FIRST_MARKER_SEARCH_BYTES);
 }
 
 bool keep_responsive(DecoderState& state)

@@ -13,6 +13,14 @@ uint16_t read_word(DecoderState& state);
 void read_nibbles(DecoderState& state, uint8_t& high, uint8_t& low);
 uint8_t next_marker(DecoderState& state);
 
+// The bytes searched for a file's first marker: a short prefix of something
+// else still opens, an endless stream without a marker (/dev/zero) does not.
+constexpr uint64_t FIRST_MARKER_SEARCH_BYTES = 1 << 20;
+
+// next_marker for the start of a file, giving NO_MARKER without a report
+// once FIRST_MARKER_SEARCH_BYTES have been taken without a whole marker.
+uint8_t first_marker(DecoderState& state);
+
 // Runs the idle hook when IDLE_HOOK_BYTES have been read since it last ran.
 // False when a stop has been asked for: the caller then fails.
 bool keep_responsive(DecoderState& state);

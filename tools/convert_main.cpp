@@ -16,6 +16,7 @@
 #include "tools/open_into.h"
 #include "tools/output_target.h"
 #include "tools/replace_file.h"
+#include "tools/same_file.h"
 #include "tools/signal_guard.h"
 
 namespace {
@@ -57,11 +58,6 @@ int refuse_terminal_input()
     return EXIT_USAGE;
 }
 
-bool same_regular_file(const struct stat& a, const struct stat& b)
-{
-    return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 int write_output(OutputTarget& target, const char* output, GlobalHandle dib)
 {
     int written = -1;
@@ -83,7 +79,8 @@ int write_output(OutputTarget& target, const char* output, GlobalHandle dib)
         }
     }
     if (target.kind == OUTPUT_REPLACE)
-        written = replace_file(target.path.c_str(), target.exists ? &target.info : nullptr, dib);
+        written = replace_file(target.folder, target.name.c_str(),
+                               target.exists ? &target.info : nullptr, dib);
     if (written != 0) {
         print_write_failure(output, errno);
         return EXIT_FAILED;
@@ -91,10 +88,8 @@ int write_output(OutputTarget& target, const char* output, GlobalHandle dib)
     return EXIT_CONVERTED;
 }
 
-int convert(const ConvertOptions& options)
+int convert_into(const ConvertOptions& options, OutputTarget& target)
 {
-    install_signal_guard();
-    OutputTarget target;
     const char* output_name = options.output;
     if (std::strcmp(options.output, "-") == 0) {
         output_name = "standard output";
@@ -109,7 +104,7 @@ int convert(const ConvertOptions& options)
         return refuse_terminal_output();
     // A file the user may not write is not replaced either.
     if (target.kind == OUTPUT_REPLACE && target.exists &&
-        faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
+        faccessat(target.folder, target.name.c_str(), W_OK, AT_EACCESS) != 0) {
         print_write_failure(output_name, errno);
         return EXIT_FAILED;
     }
@@ -120,7 +115,7 @@ int convert(const ConvertOptions& options)
         close_input(input);
         return refuse_terminal_input();
     }
-    if (opened && target.exists && same_regular_file(input.info, target.info)) {
+    if (opened && is_input_file(input, target)) {
         close_input(input);
         print_line(std::string(output_name) + " is the input file; not written over");
         return EXIT_FAILED;
@@ -142,6 +137,15 @@ int convert(const ConvertOptions& options)
     }
     int result = write_output(target, output_name, decoded.dib);
     global_free(decoded.dib);
+    return result;
+}
+
+int convert(const ConvertOptions& options)
+{
+    install_signal_guard();
+    OutputTarget target;
+    int result = convert_into(options, target);
+    release_output(target);
     return result;
 }
 

@@ -36,7 +36,7 @@ int open_into(OutputTarget& target)
 {
     int fd = S_ISSOCK(target.info.st_mode)
                  ? connect_socket(target.path)
-                 : open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+                 : openat(target.folder, target.name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     struct stat info = {};
     if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         close(fd);
@@ -52,7 +52,7 @@ void end_fifo_reader(const OutputTarget& target)
     if (target.kind != OUTPUT_INTO || !S_ISFIFO(target.info.st_mode))
         return;
     // Without a reader the open fails at once, and nothing is needed.
-    int fd = open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = openat(target.folder, target.name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0)
         close(fd);
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -33,23 +34,48 @@ bool take_prefix(std::string_view& text, std::string_view prefix)
     return true;
 }
 
-// The target of the link at `path`, as a path from the same place as `path`.
-bool read_link(const std::string& path, std::string& target)
+// The text of the link `name` in `folder`.
+bool read_link(int folder, const std::string& name, std::string& text)
 {
     char buffer[PATH_MAX];
-    ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
+    ssize_t length = readlinkat(folder, name.c_str(), buffer, sizeof buffer);
     if (length < 0)
         return false;
     if (length == static_cast<ssize_t>(sizeof buffer)) {
         errno = ENAMETOOLONG;
         return false;
     }
-    std::string link(buffer, static_cast<size_t>(length));
-    size_t slash = path.rfind('/');
-    if (link[0] == '/' || slash == std::string::npos)
-        target = link;
-    else
-        target = path.substr(0, slash + 1) + link;
+    text.assign(buffer, static_cast<size_t>(length));
+    return true;
+}
+
+// `text` as seen from the folder of the path `from`.
+std::string joined(const std::string& from, const std::string& text)
+{
+    size_t slash = from.rfind('/');
+    if (text[0] == '/' || slash == std::string::npos)
+        return text;
+    return from.substr(0, slash + 1) + text;
+}
+
+// Opens the folder that `text`, seen from `base` (a folder descriptor or
+// AT_FDCWD), names its last part in, and keeps that part, any closing
+// slashes with it, so that it is looked up as the whole path would be.
+// Closes the folder the target held before.
+bool enter_folder(int base, const std::string& text, OutputTarget& target)
+{
+    size_t end = text.find_last_not_of('/');
+    size_t slash = end == std::string::npos ? 0 : text.rfind('/', end);
+    std::string folder_part = end == std::string::npos     ? "/"
+                              : slash == std::string::npos ? "."
+                                                           : text.substr(0, slash + 1);
+    int folder = openat(base, folder_part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    release_output(target);
+    target.folder = folder;
+    target.name =
+        end == std::string::npos ? "." : text.substr(slash == std::string::npos ? 0 : slash + 1);
     return true;
 }
 
@@ -75,12 +101,14 @@ int descriptor_named(const std::string& path)
 
 int resolve_output(const char* name, OutputTarget& target)
 {
+    release_output(target);
     target = OutputTarget{};
     target.path = name;
     if (target.path.empty()) {
         errno = ENOENT;
         return -1;
     }
+    std::string text = target.path;
     for (int links = 0;; ++links) {
         int descriptor = descriptor_named(target.path);
         if (descriptor >= 0) {
@@ -89,14 +117,16 @@ int resolve_output(const char* name, OutputTarget& target)
             target.exists = true;
             return fstat(descriptor, &target.info);
         }
-        if (lstat(target.path.c_str(), &target.info) != 0) {
+        // A link's text is seen from the link's own folder.
+        if (!enter_folder(links == 0 ? AT_FDCWD : target.folder, text, target))
+            return -1;
+        if (fstatat(target.folder, target.name.c_str(), &target.info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 return -1;
-            if (target.path.back() == '/') {
+            if (text.back() == '/') {
                 errno = ENOTDIR;
                 return -1;
             }
-            target.kind = OUTPUT_REPLACE;
             return 0;
         }
         if (S_ISLNK(target.info.st_mode)) {
@@ -104,10 +134,9 @@ int resolve_output(const char* name, OutputTarget& target)
                 errno = ELOOP;
                 return -1;
             }
-            std::string next;
-            if (!read_link(target.path, next))
+            if (!read_link(target.folder, target.name, text))
                 return -1;
-            target.path = next;
+            target.path = joined(target.path, text);
             continue;
         }
         target.exists = true;
@@ -118,4 +147,11 @@ int resolve_output(const char* name, OutputTarget& target)
         target.kind = S_ISREG(target.info.st_mode) ? OUTPUT_REPLACE : OUTPUT_INTO;
         return 0;
     }
+}
+
+void release_output(OutputTarget& target)
+{
+    if (target.folder >= 0)
+        close(target.folder);
+    target.folder = -1;
 }

@@ -17,8 +17,15 @@ enum OutputKind : uint8_t {
 struct OutputTarget {
     OutputKind kind = OUTPUT_REPLACE;
     int descriptor = -1;  // OUTPUT_DESCRIPTOR
-    // The object's path: for a symbolic link, the file it ends at, which a
-    // dangling link names before it exists.
+    // Where the object is, for OUTPUT_INTO and OUTPUT_REPLACE: the folder
+    // that holds it, open with O_PATH, and its name there. For a symbolic
+    // link, the file it ends at, which a dangling link names before it
+    // exists. The folder is reached link by link, so that a path longer
+    // than the kernel takes in one call still leads there.
+    int folder = -1;
+    std::string name;
+    // The object's path as the links spell it, which tells descriptor names
+    // such as /dev/stdout and gives a socket's address.
     std::string path;
     bool exists = false;
     struct stat info = {};  // when it exists
@@ -26,8 +33,12 @@ struct OutputTarget {
 
 // Follows `name` through symbolic links to what it stands for; 0, or -1 with
 // errno set (EISDIR for a folder, ENOTDIR for a name ending in '/', ELOOP,
-// EBADF for a descriptor that is not open).
+// EBADF for a descriptor that is not open, and the error of a folder on the
+// way that cannot be reached).
 int resolve_output(const char* name, OutputTarget& target);
+
+// Closes the folder that resolve_output opened.
+void release_output(OutputTarget& target);
 
 // The descriptor that `path` names as /dev/stdin, /dev/stdout, /dev/stderr,
 // /dev/fd/N or /proc/self/fd/N (also /proc/PID/fd/N with this process's

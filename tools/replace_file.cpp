@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
 
 #include "tools/bmp_file.h"
@@ -30,34 +29,36 @@ int write_temp(int fd, const struct stat* old, GlobalHandle dib)
     return 0;
 }
 
+// The rename itself reaches the disk with the folder. Its fsync needs the
+// folder open for reading; without read permission the file alone has been
+// flushed.
+void sync_folder(int dir_fd)
+{
+    int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
 }  // namespace
 
-int replace_file(const char* path, const struct stat* old, GlobalHandle dib)
+int replace_file(int folder, const char* name, const struct stat* old, GlobalHandle dib)
 {
-    std::string full = path;
-    size_t slash = full.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : full.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
-
-    int dir_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0)
-        return -1;
-    int fd = create_guarded_temp(dir_fd);
+    int fd = create_guarded_temp(folder);
     int failure = fd < 0 ? errno : 0;
     if (fd >= 0) {
         if (write_temp(fd, old, dib) != 0)
             failure = errno;
         if (close(fd) != 0 && failure == 0)
             failure = errno;
-        if (failure == 0 && rename_guarded_temp(name.c_str()) != 0)
+        if (failure == 0 && rename_guarded_temp(name) != 0)
             failure = errno;
         if (failure != 0)
             remove_guarded_temp();
     }
-    // The rename itself reaches the disk with the folder.
     if (failure == 0)
-        fsync(dir_fd);
-    close(dir_fd);
+        sync_folder(folder);
     errno = failure;
     return failure == 0 ? 0 : -1;
 }

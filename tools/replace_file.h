@@ -6,11 +6,11 @@
 
 #include "memory/memory.h"
 
-// Writes the BMP of `dib` to a temporary file in the folder of `path`,
-// flushes it to the disk and renames it to `path`: a reader, or the machine
-// after a crash, finds the old file or the complete new one. The new file
-// takes the permission bits of `old` (the status of the file replaced, null
-// for a new name), and its owner and group where the process may set them; a
-// new name gets 0666 less the umask. 0, or -1 with errno set; the temporary
-// file never outlives a failure.
-int replace_file(const char* path, const struct stat* old, GlobalHandle dib);
+// Writes the BMP of `dib` to a temporary file in `folder` (a descriptor, as
+// O_PATH gives), flushes it to the disk and renames it to `name` there: a
+// reader, or the machine after a crash, finds the old file or the complete
+// new one. The new file takes the permission bits of `old` (the status of
+// the file replaced, null for a new name), and its owner and group where the
+// process may set them; a new name gets 0666 less the umask. 0, or -1 with
+// errno set; the temporary file never outlives a failure.
+int replace_file(int folder, const char* name, const struct stat* old, GlobalHandle dib);

@@ -446,6 +446,64 @@ TEST(Lifecycle, IdleHookRunsWhileInputIsPassedOverAndCanStopTheDecode)
     }
 }
 
+// Before SOI a file may carry a little of something else, but no endless
+// stream: a megabyte is searched for the first marker, 0xFF fill bytes
+// included, and the window stays answering meanwhile.
+TEST(Stream, FirstMarkerIsSearchedForInTheFirstMegabyteOnly)
+{
+    constexpr size_t MEGABYTE = 1 << 20;
+    const struct {
+        const char* name;
+        Bytes before;  // what precedes the picture's SOI
+        bool decodes;
+    } cases[] = {
+        {"junk ending the megabyte with SOI", Bytes(MEGABYTE - 2, 0x5A), true},
+        {"fill bytes ending the megabyte with SOI", Bytes(MEGABYTE - 2, 0xFF), true},
+        {"junk one byte longer", Bytes(MEGABYTE - 1, 0x5A), false},
+        {"fill bytes one byte longer", Bytes(MEGABYTE - 1, 0xFF), false},
+        {"two megabytes of zeros", Bytes(2 * MEGABYTE, 0x00), false},
+    };
+    auto state = fresh_state();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = c.before;
+        Bytes picture = picture_8x8();
+        bytes.insert(bytes.end(), picture.begin(), picture.end());
+        TempFile file(bytes);
+        DecodeRequest request = file_request(file.path());
+        request.idle = count_idle_calls;
+        idle_calls = 0;
+        stop_at_call = -1;
+        DecodeResult r = load_jpeg(state.get(), request);
+        EXPECT_EQ(r.dib != nullptr, c.decodes) << r.message;
+        if (!c.decodes) {
+            EXPECT_EQ(r.message, file.path() + " doesn't look like a JPEG...\n");
+        }
+        EXPECT_GE(idle_calls, 15);
+        global_free(r.dib);
+    }
+}
+
+TEST(Stream, EndlessStreamWithoutAMarkerIsRefused)
+{
+    FILE* zeros = std::fopen("/dev/zero", "rb");
+    ASSERT_NE(zeros, nullptr);
+    auto state = fresh_state();
+    DecodeRequest request;
+    request.stream = zeros;
+    request.name = "-";
+    request.idle = count_idle_calls;
+    // Only a guard: a search without end is stopped after 64 MiB.
+    request.stop = stop_at_chosen_call;
+    idle_calls = 0;
+    stop_at_call = 1024;
+    DecodeResult r = load_jpeg(state.get(), request);
+    std::fclose(zeros);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.message, "- doesn't look like a JPEG...\n");
+    EXPECT_LE(state->input_offset, (1u << 20) + INPUT_BUFFER_SIZE);
+}
+
 TEST(Lifecycle, LaterScansAfterThePictureWriteNothing)
 {
     JpegBuilder jpeg = gray_header(8, 8);

@@ -45,6 +45,9 @@ const SplitCase SPLIT_CASES[] = {
      "a\xEF\xBF\xBD"
      "b\xEF\xBF\xBD[7m",
      ".j\xEF\xBF\xBDg"},
+    {"C1 controls and direction overrides shown as U+FFFD",
+     "/tmp/ab\xE2\x80\xAE\xC2\x9B\x9Bgp.j\xE2\x81\xA6g", "ab\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDgp",
+     ".j\xEF\xBF\xBDg"},
     {"directory only", "/tmp/pics/", "", ""},
     {"empty", "", "", ""},
 };

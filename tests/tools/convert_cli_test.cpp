@@ -171,6 +171,22 @@ TEST_F(ConvertCli, DashReadsStandardInputAndIsNamedSo)
     EXPECT_EQ(entries(), Names{"picture.bmp"});
 }
 
+// As in (cat picture.jpg; sleep 30) | orvane-convert - out.bmp: the picture
+// is written once its bytes are in, not when the pipe ends.
+TEST_F(ConvertCli, PipeStillOpenAfterThePictureIsNotWaitedFor)
+{
+    std::vector<uint8_t> jpeg = read_file_bytes(fixture("420_227x149"));
+    std::string bytes(jpeg.begin(), jpeg.end());
+    RunOptions options;
+    options.input = &bytes;
+    options.hold_input_seconds = 30;
+    ProgramResult result = run_program(CONVERTER, {"-", path("picture.bmp")}, options);
+    EXPECT_FALSE(result.input_end_awaited);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    ASSERT_EQ(run_program(CONVERTER, {fixture("420_227x149"), path("from_file.bmp")}).exit_code, 0);
+    EXPECT_TRUE(read_file_bytes(path("picture.bmp")) == read_file_bytes(path("from_file.bmp")));
+}
+
 TEST_F(ConvertCli, ControlCharactersOfNamesAreEscaped)
 {
     std::string name = path("evil\n\x1b]0;title\x07\x7f.jpg");
@@ -179,6 +195,12 @@ TEST_F(ConvertCli, ControlCharactersOfNamesAreEscaped)
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err, "orvane-convert: " + path("evil\\n\\e]0;title\\x07\\x7f.jpg") +
                               " doesn't look like a JPEG...\n");
+
+    std::string reordering = path("photo\xE2\x80\xAEgpj\xC2\x9B\x9B.jpg");
+    std::ofstream(reordering) << "not a picture";
+    ProgramResult reordered = run_program(CONVERTER, {reordering, path("out.bmp")});
+    EXPECT_EQ(reordered.err, "orvane-convert: " + path("photo\\u202egpj\\u009b\\x9b.jpg") +
+                                 " doesn't look like a JPEG...\n");
 
     ProgramResult unwritable =
         run_program(CONVERTER, {fixture("444_1x1"), path("no\nfolder/out.bmp")});

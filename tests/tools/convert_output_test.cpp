@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -146,6 +147,15 @@ void accept_once(Scratch& s, const std::string& path)
         close(listener);
         return got;
     });
+}
+
+// Gives `path` the modification time of `model`, to the nanosecond.
+void take_modification_time(const std::string& path, const std::string& model)
+{
+    struct stat info = {};
+    ASSERT_EQ(stat(model.c_str(), &info), 0);
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 bool can_make_devices()
@@ -393,6 +403,25 @@ std::vector<OutputCase> output_cases()
              return s.at("soft.bmp");
          },
          refused_as_input({"in.jpg", "soft.bmp"})},
+        {"a copy with the input's size, time and contents counts as the input",
+         [](Scratch& s) {
+             fs::copy_file(s.input, s.at("copy.jpg"));
+             take_modification_time(s.at("copy.jpg"), s.input);
+             return s.at("copy.jpg");
+         },
+         refused_as_input({"copy.jpg", "in.jpg"})},
+        {"a file of the input's size and time but other contents is replaced",
+         [](Scratch& s) {
+             std::string other = text_of(s.input);
+             other.back() = static_cast<char>(other.back() ^ 1);
+             write_text(s.at("other.jpg"), other);
+             take_modification_time(s.at("other.jpg"), s.input);
+             return s.at("other.jpg");
+         },
+         [](const Scratch& s, const ProgramResult& r) {
+             expect_converted(r);
+             EXPECT_EQ(text_of(s.at("other.jpg")), expected_bmp());
+         }},
         {"file that may not be written is not replaced",
          [](Scratch& s) {
              write_text(s.at("out.bmp"), OLD_CONTENTS);
@@ -497,6 +526,114 @@ TEST(ConvertOutput, EachKindOfOutput)
         c.check(scratch, result);
         fs::remove_all(scratch.dir);
     }
+}
+
+// A link deep down whose text, joined to its folder's path, is longer than
+// PATH_MAX: the kernel follows it, from the link's folder, and so does the
+// converter. The file it ends at is replaced.
+TEST(ConvertOutput, LinkLongerThanAPathIsFollowed)
+{
+    std::string pattern = (fs::temp_directory_path() / "orvane-output-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    fs::path deep = pattern;
+    while (deep.string().size() + 252 + sizeof "/out.bmp" < PATH_MAX)
+        deep /= std::string(250, 'd');
+    fs::create_directories(deep);
+    const std::string far(250, 'f');
+    fs::create_symlink(far + "/pic.bmp", deep / "out.bmp");
+    ASSERT_GT(deep.string().size() + 1 + far.size() + sizeof "/pic.bmp", size_t{PATH_MAX});
+    // The file itself is only reached from a folder nearer to it.
+    int folder = open(deep.c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(mkdirat(folder, far.c_str(), 0755), 0);
+    std::string file = far + "/pic.bmp";
+    int fd = openat(folder, file.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, OLD_CONTENTS.data(), OLD_CONTENTS.size()),
+              static_cast<ssize_t>(OLD_CONTENTS.size()));
+    close(fd);
+
+    ProgramResult result = run_program(CONVERTER, {FIXTURE, (deep / "out.bmp").string()});
+    expect_converted(result);
+    std::string written;
+    fd = openat(folder, file.c_str(), O_RDONLY);
+    char buffer[4096];
+    for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;)
+        written.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    close(folder);
+    EXPECT_TRUE(written == expected_bmp()) << written.size() << " bytes";
+    EXPECT_TRUE(fs::is_symlink(deep / "out.bmp"));
+    // std::filesystem cannot remove what lies beyond PATH_MAX.
+    run_program("/bin/rm", {"-rf", pattern});
+}
+
+// An overlay shows the file of its lower folder under another device number:
+// converting the file it shows onto the lower file is still refused, and the
+// JPEG stays. The overlay is mounted in a mount namespace of the converter's
+// own, where the kernel lets this user do that.
+TEST(ConvertOutput, InputThroughAnOverlayIsNotWrittenOver)
+{
+    const std::string unshare = "/usr/bin/unshare";
+    if (access(unshare.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no " << unshare;
+    std::string pattern = (fs::temp_directory_path() / "orvane-overlay-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    fs::path dir = pattern;
+    for (const char* name : {"lower", "upper", "work", "merged"})
+        fs::create_directory(dir / name);
+    std::string lower = (dir / "lower/lin.jpg").string();
+    fs::copy_file(FIXTURE, lower);
+    std::string mount = "mount -t overlay overlay -o lowerdir=" + (dir / "lower").string() +
+                        ",upperdir=" + (dir / "upper").string() +
+                        ",workdir=" + (dir / "work").string() + " " + (dir / "merged").string();
+
+    ProgramResult mounted = run_program(unshare, {"-rm", "sh", "-c", mount});
+    if (mounted.exit_code != 0) {
+        fs::remove_all(dir);
+        GTEST_SKIP() << "cannot mount an overlay here: " << mounted.err;
+    }
+    ProgramResult result =
+        run_program(unshare, {"-rm", "sh", "-c", mount + " && exec \"$0\" \"$@\"", CONVERTER,
+                              (dir / "merged/lin.jpg").string(), lower});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, "orvane-convert: " + lower + " is the input file; not written over\n");
+    EXPECT_TRUE(text_of(lower) == text_of(FIXTURE)) << "the JPEG was written over";
+    fs::remove_all(dir);
+}
+
+// A folder that the user may write and search but not read, as another
+// user's drop box of mode 0733 is: the new file is made there all the same,
+// and nothing else is left in it.
+TEST(ConvertOutput, WriteOnlyFolderTakesANewFile)
+{
+    RunOptions run;
+    // Root may read any folder: the converter then runs as nobody.
+    if (geteuid() == 0) {
+        run.user = 65534;
+        if (run_program("/bin/true", {}, run).exit_code != 0)
+            GTEST_SKIP() << "cannot run a program as user 65534 here";
+    }
+    std::string pattern = (fs::temp_directory_path() / "orvane-output-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    fs::path dir = pattern;
+    fs::path dropbox = dir / "dropbox";
+    fs::create_directory(dropbox);
+    ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+    ASSERT_EQ(chmod(dropbox.c_str(), 0333), 0);
+    std::vector<uint8_t> bytes = read_file_bytes(FIXTURE);
+    std::string jpeg(bytes.begin(), bytes.end());
+    run.input = &jpeg;
+
+    ProgramResult result = run_program(CONVERTER, {"-", (dropbox / "out.bmp").string()}, run);
+    chmod(dropbox.c_str(), 0755);
+    expect_converted(result);
+    EXPECT_EQ(text_of((dropbox / "out.bmp").string()), expected_bmp());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dropbox))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, (Names{"out.bmp"}));
+    fs::remove_all(dir);
 }
 
 }  // namespace

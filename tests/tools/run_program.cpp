@@ -1,8 +1,11 @@
 #include "run_program.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -29,9 +32,13 @@ void make_terminal(int& ours, int& child)
 }
 
 // Feeds the input pipe and reads both output pipes to their ends without
-// letting any of them fill up.
-void exchange(int in_fd, const std::string* input, int out_fd, int err_fd, ProgramResult& result)
+// letting any of them fill up. The input pipe, once fed, stays open for
+// `hold_seconds` or until the outputs end.
+void exchange(int in_fd, const std::string* input, int out_fd, int err_fd, int hold_seconds,
+              ProgramResult& result)
 {
+    int held_fd = -1;
+    auto hold_until = std::chrono::steady_clock::now() + std::chrono::seconds(hold_seconds);
     pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     size_t input_sent = 0;
@@ -40,7 +47,19 @@ void exchange(int in_fd, const std::string* input, int out_fd, int err_fd, Progr
         open_count += fd.fd >= 0;
     char buffer[65536];
     while (open_count > 0) {
-        if (poll(fds, 3, -1) < 0)
+        int timeout = -1;
+        if (held_fd >= 0) {
+            auto left = hold_until - std::chrono::steady_clock::now();
+            timeout = static_cast<int>(
+                std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+        }
+        int ready = poll(fds, 3, timeout);
+        if (ready == 0 && held_fd >= 0) {
+            close(held_fd);
+            held_fd = -1;
+            result.input_end_awaited = true;
+        }
+        if (ready <= 0)
             continue;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
@@ -61,12 +80,17 @@ void exchange(int in_fd, const std::string* input, int out_fd, int err_fd, Progr
             if (n > 0)
                 input_sent += static_cast<size_t>(n);
             if (n < 0 || input_sent == input->size()) {
-                close(fds[2].fd);
+                if (n >= 0 && hold_seconds > 0)
+                    held_fd = fds[2].fd;
+                else
+                    close(fds[2].fd);
                 fds[2].fd = -1;
                 --open_count;
             }
         }
     }
+    if (held_fd >= 0)
+        close(held_fd);
 }
 
 }  // namespace
@@ -121,6 +145,12 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
                             static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.user >= 0) {
+            auto id = static_cast<uid_t>(options.user);
+            if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 ||
+                setresuid(id, id, id) != 0)
+                _exit(126);
+        }
         if (in_pipe[0] >= 0)
             dup2(in_pipe[0], STDIN_FILENO);
         if (child_in >= 0)
@@ -138,7 +168,8 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         close(child_in);
 
     ProgramResult result;
-    exchange(in_pipe[1], options.input, out_pipe[0], err_pipe[0], result);
+    exchange(in_pipe[1], options.input, out_pipe[0], err_pipe[0], options.hold_input_seconds,
+             result);
     int status = 0;
     waitpid(pid, &status, 0);
     if (terminal >= 0)
