@@ -4,6 +4,14 @@
 
 namespace {
 
+// WebAssembly built without its threads has none to start: the pipeline then
+// runs on the calling thread alone.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool THREADS_BUILT = false;
+#else
+constexpr bool THREADS_BUILT = true;
+#endif
+
 void run_worker(McuWorkers& workers, OutputState& output)
 {
     std::unique_lock lock(workers.mutex);
@@ -41,7 +49,7 @@ bool start_workers(McuWorkers& workers, unsigned count, McuBatch* batches, unsig
     workers.free_count = 0;
     for (unsigned i = 0; i < batch_count; ++i)
         workers.free[workers.free_count++] = i;
-    for (unsigned i = 0; i < count && i < MAX_DECODE_THREADS - 1; ++i) {
+    for (unsigned i = 0; THREADS_BUILT && i < count && i < MAX_DECODE_THREADS - 1; ++i) {
         OutputState& own = workers.outputs[i];
         own = output;
         // Progress is the decoding thread's, and image_done too.
