@@ -20,6 +20,10 @@ bool code_path_available(CodePath path)
     case CodePath::avx2:
         return false;
 #endif
+    // An engine without it refuses the whole module of that build, so that
+    // a running one has it.
+    case CodePath::simd128:
+        return ORVANE_WASM_KERNELS;
     }
     return false;
 }
@@ -36,7 +40,7 @@ CodePath fastest_or_reference()
 {
     if (reference_code_requested())
         return CodePath::reference;
-    for (CodePath path : {CodePath::avx2, CodePath::sse2}) {
+    for (CodePath path : {CodePath::avx2, CodePath::sse2, CodePath::simd128}) {
         if (code_path_available(path))
             return path;
     }
@@ -66,6 +70,8 @@ const char* code_path_name(CodePath path)
         return "sse2";
     case CodePath::avx2:
         return "avx2";
+    case CodePath::simd128:
+        return "simd128";
     }
     return "";
 }

@@ -96,6 +96,6 @@ async function decode({ bytes, name, grayOnly, size }) {
   postMessage({ ...picture, rgba, fileHeader, dib }, [rgba, fileHeader, dib]);
 }
 
-loaded.then(() => postMessage({ type: 'ready', build }),
+loaded.then((module) => postMessage({ type: 'ready', build, codePath: module.UTF8ToString(module._orvane_code_path()) }),
   (error) => postMessage({ type: 'failed', reason: String(error) }));
 onmessage = (event) => decode(event.data);

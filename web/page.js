@@ -99,6 +99,7 @@ worker.onmessage = ({ data }) => {
   switch (data.type) {
   case 'ready':
     document.body.dataset.build = data.build;
+    document.body.dataset.codePath = data.codePath;
     fileInput.disabled = false;
     setState('ready');
     break;

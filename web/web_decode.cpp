@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cpu/code_path.h"
 #include "decoder/decoder.h"
 #include "image/image_buffer.h"
 
@@ -141,6 +142,13 @@ EMSCRIPTEN_KEEPALIVE const char* orvane_failure()
 EMSCRIPTEN_KEEPALIVE uint32_t orvane_failure_size()
 {
     return static_cast<uint32_t>(last.failure_size);
+}
+
+// The path that the transforms and the MCU output take: "simd128" in the
+// SIMD build, "reference" in the plain one.
+EMSCRIPTEN_KEEPALIVE const char* orvane_code_path()
+{
+    return code_path_name(default_code_path());
 }
 
 // Frees the last picture and its lines once the page has copied them.

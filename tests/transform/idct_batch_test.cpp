@@ -65,7 +65,7 @@ void expect_batches_equal_reference(const Entries& entries)
         entries.reference(expected.data() + 64 * b);
 
     const CodePath before = transform_path();
-    for (CodePath path : {CodePath::reference, CodePath::sse2, CodePath::avx2}) {
+    for (CodePath path : {CodePath::reference, CodePath::sse2, CodePath::avx2, CodePath::simd128}) {
         if (!select_transform_path(path))
             continue;
         for (bool listed : {false, true}) {

@@ -34,9 +34,13 @@ function describe(outcome) {
   return outcome.bmp ? `a BMP of ${outcome.bmp.length} bytes` : JSON.stringify(outcome.failure);
 }
 
-for (const build of ['simd', 'plain']) {
+// Each build with the code path that it says it runs.
+const BUILDS = [['simd', 'simd128'], ['plain', 'reference']];
+
+for (const [build, path] of BUILDS) {
   test(`the ${build} build decodes as orvane-convert does`, async () => {
-    const decode = await loadDecoder(join(PAGE, `orvane-${build}.js`));
+    const { decode, codePath } = await loadDecoder(join(PAGE, `orvane-${build}.js`));
+    assert.equal(codePath, path);
     const scratch = mkdtempSync(join(tmpdir(), 'orvane-web-table-'));
     try {
       const differences = [];

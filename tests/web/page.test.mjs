@@ -72,8 +72,8 @@ async function choose({ size, grayOnly }) {
   await page.setChecked('#gray', grayOnly);
 }
 
-test('the engine runs the SIMD build', async () => {
-  assert.equal(await page.evaluate(() => document.body.dataset.build), 'simd');
+test('the engine runs the SIMD build on its kernels', async () => {
+  assert.deepEqual(await page.evaluate(() => [document.body.dataset.build, document.body.dataset.codePath]), ['simd', 'simd128']);
 });
 
 const PICTURES = [

@@ -18,7 +18,7 @@ export async function loadDecoder(modulePath) {
   };
   // The BMP file that orvane-convert would write, or the lines it would
   // print on standard error.
-  return function decode(bytes, name, { grayOnly, size }) {
+  const decode = (bytes, name, { grayOnly, size }) => {
     const input = place(bytes);
     const namePointer = place(Buffer.from(`${name}\0`));
     const shown = module._orvane_decode(input, bytes.length, namePointer, grayOnly ? 1 : 0, SIZE_MODES[size]);
@@ -30,4 +30,5 @@ export async function loadDecoder(modulePath) {
     module._orvane_release();
     return result;
   };
+  return { decode, codePath: module.UTF8ToString(module._orvane_code_path()) };
 }
