@@ -20,6 +20,7 @@ const worker = new Worker('decode_worker.js');
 let current = null; // the file shown or being decoded
 let saved = null; // the BMP of the picture shown: its parts and its name
 let decoding = false;
+let chosenAt = 0; // when the decode shown last was asked for
 
 function setTitle(text) {
   titleLine.textContent = text;
@@ -62,6 +63,8 @@ function decodeCurrent() {
   progressBar.value = 0;
   progressBar.hidden = false;
   const file = current;
+  chosenAt = performance.now();
+  delete document.body.dataset.drawnMs;
   file.arrayBuffer().then((bytes) => {
     worker.postMessage(
       { bytes, name: file.name, grayOnly: grayChoice.checked, size: sizeChoice.value }, [bytes]);
@@ -75,7 +78,16 @@ function endDecode(state) {
   setState(state);
 }
 
-function showPicture({ width, height, imageType, half, rgba, fileHeader, dib }) {
+// For the speed measurements: the worker's decode time, and the time from
+// the choice to the frame that shows the picture.
+function recordTimes(decodeMs) {
+  document.body.dataset.decodeMs = decodeMs.toFixed(1);
+  requestAnimationFrame(() => {
+    document.body.dataset.drawnMs = (performance.now() - chosenAt).toFixed(1);
+  });
+}
+
+function showPicture({ width, height, imageType, half, rgba, fileHeader, dib, decodeMs }) {
   canvas.width = width;
   canvas.height = height;
   fitCanvas();
@@ -83,6 +95,7 @@ function showPicture({ width, height, imageType, half, rgba, fileHeader, dib }) 
   setTitle(pictureTitle(current.name, width, height, imageType, half));
   saved = { parts: [fileHeader, dib], name: bmpName(current.name) };
   saveButton.disabled = false;
+  recordTimes(decodeMs);
   endDecode('shown');
 }
 
