@@ -38,29 +38,6 @@ function withString(module, text, use) {
   }
 }
 
-// The DIB's rows, bottom-up, as RGBA top-down through its colour table.
-function dibToRgba(dib, width, height) {
-  const DIB_HEADER_SIZE = 40;
-  const bitsOffset = DIB_HEADER_SIZE + 256 * 4;
-  const quads = new Uint8Array(dib, DIB_HEADER_SIZE, 256 * 4);
-  const colours = new Uint32Array(256);
-  const rgba = new Uint8Array(4);
-  const rgbaWord = new Uint32Array(rgba.buffer);
-  for (let i = 0; i < 256; ++i) {
-    rgba.set([quads[4 * i + 2], quads[4 * i + 1], quads[4 * i], 255]);
-    colours[i] = rgbaWord[0];
-  }
-  const stride = (width + 3) & ~3;
-  const bits = new Uint8Array(dib, bitsOffset);
-  const pixels = new Uint32Array(width * height);
-  for (let y = 0; y < height; ++y) {
-    const row = bits.subarray((height - 1 - y) * stride, (height - 1 - y) * stride + width);
-    const out = y * width;
-    for (let x = 0; x < width; ++x) pixels[out + x] = colours[row[x]];
-  }
-  return pixels.buffer;
-}
-
 async function decode({ bytes, name, grayOnly, size }) {
   const module = await loaded;
   rowsHandler = (rowsDone, height) => postMessage({ type: 'progress', rowsDone, height });
@@ -86,13 +63,18 @@ async function decode({ bytes, name, grayOnly, size }) {
   const height = module._orvane_height();
   const fileHeader = copyOut(module, module._orvane_file_header(), 14);
   const dib = copyOut(module, module._orvane_dib(), module._orvane_dib_size());
+  const rgbaPointer = module._orvane_rgba();
+  const rgba = rgbaPointer === 0 ? null : copyOut(module, rgbaPointer, 4 * width * height);
   const picture = {
     type: 'shown', width, height, decodeMs,
     imageType: module._orvane_image_type(),
     half: module._orvane_drawn_half() === 1,
   };
   module._orvane_release();
-  const rgba = dibToRgba(dib, width, height);
+  if (rgba === null) {
+    postMessage({ type: 'refused', lines: ['Not enough memory to draw the picture'], decodeMs });
+    return;
+  }
   postMessage({ ...picture, rgba, fileHeader, dib }, [rgba, fileHeader, dib]);
 }
 

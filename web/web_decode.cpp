@@ -11,6 +11,7 @@
 #include "cpu/code_path.h"
 #include "decoder/decoder.h"
 #include "image/image_buffer.h"
+#include "web/rgba_pixels.h"
 
 // Implemented in JavaScript by web_library.js: told the output rows done so
 // far and the output height after every MCU row but the last.
@@ -25,6 +26,7 @@ struct LastDecode {
     // The converter's lines on standard error after a failure.
     char* failure = nullptr;
     size_t failure_size = 0;
+    uint8_t* rgba = nullptr;  // the picture's canvas pixels, once asked for
 };
 
 LastDecode last;
@@ -41,6 +43,8 @@ void release_last()
     std::free(last.failure);
     last.failure = nullptr;
     last.failure_size = 0;
+    std::free(last.rgba);
+    last.rgba = nullptr;
 }
 
 // A stream over the bytes; fmemopen refuses an empty buffer, which /dev/null
@@ -106,6 +110,19 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* orvane_file_header()
 EMSCRIPTEN_KEEPALIVE const uint8_t* orvane_dib()
 {
     return last.result.dib != nullptr ? global_lock(last.result.dib) : nullptr;
+}
+
+// The picture's pixels for a canvas (4 x width x height bytes), or null when
+// there is no picture or no memory for them.
+EMSCRIPTEN_KEEPALIVE const uint8_t* orvane_rgba()
+{
+    if (last.rgba == nullptr && last.result.dib != nullptr) {
+        uint8_t* header = global_lock(last.result.dib);
+        last.rgba = static_cast<uint8_t*>(std::malloc(rgba_size(header)));
+        if (last.rgba != nullptr)
+            dib_to_rgba(header, last.rgba);
+    }
+    return last.rgba;
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t orvane_dib_size()
