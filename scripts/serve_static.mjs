@@ -65,6 +65,9 @@ export function serveFolder(folder, port) {
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   const [folder, port] = process.argv.slice(2);
-  const server = await serveFolder(folder, Number(port));
+  const server = await serveFolder(folder, Number(port)).catch((error) => {
+    console.error(`serve_static: cannot serve on 127.0.0.1:${port}: ${error.code ?? error.message}`);
+    process.exit(1);
+  });
   console.log(`Serving ${resolve(folder)} at http://127.0.0.1:${server.address().port}/ (Ctrl-C ends)`);
 }

@@ -46,7 +46,7 @@ async function decode({ bytes, name, grayOnly, size }) {
   module.HEAPU8.set(input, pointer);
   const started = performance.now();
   const shown = withString(module, name, (namePointer) =>
-    module._orvane_decode(pointer, input.length, namePointer, grayOnly ? 1 : 0, SIZE_MODES[size]));
+    module._orvane_decode(pointer, input.length, namePointer, grayOnly ? 1 : 0, SIZE_MODES[size] ?? SIZE_MODES.auto));
   const decodeMs = performance.now() - started;
   module._free(pointer);
   rowsHandler = null;

@@ -134,13 +134,13 @@ worker.onmessage = ({ data }) => {
   }
 };
 
-function open(file) {
+function openFile(file) {
   if (file === undefined || decoding) return;
   current = file;
   decodeCurrent();
 }
 
-fileInput.addEventListener('change', () => open(fileInput.files[0]));
+fileInput.addEventListener('change', () => openFile(fileInput.files[0]));
 redrawButton.addEventListener('click', decodeCurrent);
 saveButton.addEventListener('click', () => {
   if (saved === null) return;
@@ -155,7 +155,7 @@ saveButton.addEventListener('click', () => {
 document.addEventListener('dragover', (event) => event.preventDefault());
 document.addEventListener('drop', (event) => {
   event.preventDefault();
-  open(event.dataTransfer.files[0]);
+  openFile(event.dataTransfer.files[0]);
 });
 
 setTitle(APP_TITLE);

@@ -72,8 +72,9 @@ void keep_failure_lines()
 extern "C" {
 
 // Decodes `size` bytes at `bytes`, named `name` in messages, with gray only
-// (0 or 1) and the size mode (0 full, 1 half, 255 auto) as the viewer's
-// Display menu has them. 1 when a picture was made, 0 after a failure.
+// (0 or 1) and the size mode (0 full, 1 half, any other auto) as the
+// viewer's Display menu has them. 1 when a picture was made, 0 after a
+// failure.
 EMSCRIPTEN_KEEPALIVE int orvane_decode(const uint8_t* bytes, uint32_t size, const char* name,
                                        int gray_only, int size_mode)
 {
@@ -82,9 +83,11 @@ EMSCRIPTEN_KEEPALIVE int orvane_decode(const uint8_t* bytes, uint32_t size, cons
         last.state = make_decoder_state();
     DecodeRequest request;
     request.stream = open_bytes(bytes, size);
-    request.name = name;
+    request.name = name != nullptr ? name : "";
     request.gray_only = gray_only != 0;
-    request.size_mode = static_cast<SizeMode>(size_mode);
+    request.size_mode = size_mode == SIZE_FULL   ? SIZE_FULL
+                        : size_mode == SIZE_HALF ? SIZE_HALF
+                                                 : SIZE_AUTO;
     // As orvane-convert --threads=1 decodes: the page's worker is one thread.
     request.paths.mcu_loop = McuLoop::AUTOMATIC;
     request.paths.threads = 1;
