@@ -18,13 +18,17 @@ bool code_path_available(CodePath path)
     case CodePath::avx2:
         return false;
 #endif
+    // An engine without it refuses the whole module of that build, so that
+    // a running one has it.
+    case CodePath::simd128:
+        return ORVANE_WASM_KERNELS;
     }
     return false;
 }
 
 CodePath fastest_code_path()
 {
-    for (CodePath path : {CodePath::avx2, CodePath::sse2}) {
+    for (CodePath path : {CodePath::avx2, CodePath::sse2, CodePath::simd128}) {
         if (code_path_available(path))
             return path;
     }
@@ -40,6 +44,8 @@ const char* code_path_name(CodePath path)
         return "sse2";
     case CodePath::avx2:
         return "avx2";
+    case CodePath::simd128:
+        return "simd128";
     }
     return "";
 }

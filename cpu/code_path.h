@@ -7,6 +7,7 @@ enum class CodePath {
     reference,  // the plain C++ code that defines every result
     sse2,       // x86-64 baseline vector kernels
     avx2,
+    simd128,  // WebAssembly's 128-bit SIMD, in the build for engines that run it
 };
 
 // Whether the build holds the kernels of a path and the processor runs them.

@@ -11,6 +11,7 @@ template <typename Kernels>
 struct KernelsByPath {
     const Kernels* sse2;
     const Kernels* avx2;
+    const Kernels* simd128;
 };
 
 // The kernels of `path`, or null for the reference and for paths that the
@@ -28,6 +29,8 @@ const Kernels* path_kernels(CodePath path, const KernelsByPath<Kernels>& by_path
         return by_path.sse2;
     case CodePath::avx2:
         return by_path.avx2;
+    case CodePath::simd128:
+        return by_path.simd128;
     }
     return nullptr;
 }

@@ -15,13 +15,16 @@ namespace {
 constexpr unsigned AUTOMATIC_THREADS = 3;
 
 // The CPUs this process may run on: its affinity mask, as taskset sets it.
+// WebAssembly has no such mask; its engine says how many cores there are.
 unsigned usable_cpus()
 {
+#if !defined(__EMSCRIPTEN__)
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
         return static_cast<unsigned>(CPU_COUNT(&cpus));
-    // A machine of more CPUs than a cpu_set_t holds.
+#endif
+    // Also a machine of more CPUs than a cpu_set_t holds.
     return std::thread::hardware_concurrency();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "decoder/decode_hooks.h"
@@ -66,7 +67,8 @@ static void fill_input(DecoderState& state)
 static bool input_ready(const DecoderState& state)
 {
     int fd = fileno(state.input_file);
-    if (state.input_eof || fd < 0)
+    struct stat info = {};
+    if (state.input_eof || fd < 0 || (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)))
         return true;
     pollfd readable = {fd, POLLIN, 0};
     return poll(&readable, 1, 0) != 0;

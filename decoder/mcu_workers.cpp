@@ -14,6 +14,14 @@ OutputState worker_copy(const OutputState& output)
     return copy;
 }
 
+// WebAssembly built without its threads has none to start: the pipeline then
+// runs on the calling thread alone.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool THREADS_BUILT = false;
+#else
+constexpr bool THREADS_BUILT = true;
+#endif
+
 void run_worker(McuWorkers& workers, OutputState& output)
 {
     std::unique_lock lock(workers.mutex);
@@ -53,7 +61,7 @@ bool start_workers(McuWorkers& workers, unsigned count, McuBatch* batches, unsig
     workers.free_count = 0;
     for (unsigned i = 0; i < batch_count; ++i)
         workers.free[workers.free_count++] = i;
-    for (unsigned i = 0; i < count && i < MAX_DECODE_THREADS - 1; ++i) {
+    for (unsigned i = 0; THREADS_BUILT && i < count && i < MAX_DECODE_THREADS - 1; ++i) {
         OutputState& own = workers.outputs[i];
         own = worker_copy(output);
         try {

@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_checks.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,10 +16,36 @@ namespace {
 constexpr std::string_view FILE_SEPARATOR = "--next file--";
 constexpr int MAX_FILES = 4;
 
-int memory_file()
+// The file that every decode reads by name: a memory file, or under
+// WebAssembly, which has none, a temporary file removed at exit.
+struct DecodeFile {
+    int fd = -1;
+    std::string path;
+};
+
+#ifdef __EMSCRIPTEN__
+DecodeFile open_decode_file()
 {
-    static int fd = memfd_create("orvane-fuzz", 0);
-    return fd;
+    static DecodeFile file;
+    file.path = "/tmp/orvane-fuzz-XXXXXX";
+    file.fd = mkstemp(file.path.data());
+    std::atexit([] { unlink(file.path.c_str()); });
+    return file;
+}
+#else
+DecodeFile open_decode_file()
+{
+    DecodeFile file;
+    file.fd = memfd_create("orvane-fuzz", 0);
+    file.path = "/proc/self/fd/" + std::to_string(file.fd);
+    return file;
+}
+#endif
+
+const DecodeFile& decode_file()
+{
+    static const DecodeFile file = open_decode_file();
+    return file;
 }
 
 // A decode's result: the DIB, or the message and kind of the failure; and
@@ -37,14 +64,14 @@ struct Outcome {
 
 void decode(Outcome& outcome, DecoderState& state, std::string_view input, const CodePaths& paths)
 {
-    int fd = memory_file();
+    const int fd = decode_file().fd;
     if (input.empty() || fd < 0 || ftruncate(fd, 0) != 0 ||
         pwrite(fd, input.data() + 1, input.size() - 1, 0) !=
             static_cast<ssize_t>(input.size() - 1)) {
         outcome.faulty = true;
         return;
     }
-    std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const std::string& path = decode_file().path;
     static constexpr SizeMode size_modes[] = {SIZE_FULL, SIZE_HALF, SIZE_AUTO, SIZE_AUTO};
     auto flags = static_cast<uint8_t>(input[0]);
     DecodeRequest request;

@@ -46,6 +46,13 @@ bool allocation_allowed(uint64_t size)
 // calloc's do.
 constexpr uint64_t LARGE_BLOCK = uint64_t{4} << 20;
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
+// WebAssembly's munmap cannot give back the ends of a mapping (each mapped
+// block leaked whole) and its memory has no huge pages: calloc serves there.
+#ifdef __EMSCRIPTEN__
+constexpr bool MAP_LARGE_BLOCKS = false;
+#else
+constexpr bool MAP_LARGE_BLOCKS = true;
+#endif
 
 size_t huge_pages_round_up(size_t length)
 {
@@ -119,7 +126,7 @@ GlobalHandle global_alloc(uint64_t size)
     // Zero-filled, so that bytes no decode reaches are reproducible; large
     // blocks come as untouched zero pages and cost memory only when written.
     size_t mapped_length = 0;
-    auto* bytes = size >= LARGE_BLOCK
+    auto* bytes = MAP_LARGE_BLOCKS && size >= LARGE_BLOCK
                       ? map_large_block(static_cast<size_t>(size), mapped_length)
                       : static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
     if (bytes == nullptr) {

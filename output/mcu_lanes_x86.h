@@ -1,7 +1,8 @@
 // The MCU output routines of colour_output_*.cpp and gray_output.cpp on
 // 16-bit lanes, one pixel per lane, for MCUs that lie wholly inside the
-// picture; x86-64 only, as its chunks are SSE2 vectors. Each lane ends with
-// exactly the index of the scalar conversion:
+// picture, on SSE2 vectors: x86-64's, or WebAssembly's SIMD through
+// Emscripten's SSE2 headers, which map each intrinsic to its instructions.
+// Each lane ends with exactly the index of the scalar conversion:
 //
 // - the level shift is taken out of the product: ((y + 128) 64 + T + d) >> 6
 //   = y + 128 + ((T + d) >> 6), since (y + 128) 64 is a multiple of 64; with
@@ -18,16 +19,16 @@
 // The pixels of an MCU are taken in chunks of 8 consecutive pixels of the
 // MCU's rows (top to bottom, each left to right: McuDither's order), one
 // __m128i each; a layout's Walk says where each chunk's luma and chroma
-// samples are. The x86 kernel files, mcu_kernels_sse2.cpp and
-// mcu_kernels_avx2.cpp, built for x86-64 only, define LANE_FUNCTION (their
+// samples are. The kernel files, mcu_kernels_sse2.cpp and
+// mcu_kernels_avx2.cpp (x86-64 only), define LANE_FUNCTION (their
 // functions' attributes, with the instruction set they need) and a Lanes type
 // of one or two chunks before including this file; everything here has
 // internal linkage, so that no code built for one instruction set is shared
 // with another file.
 #pragma once
 
-#if !defined(__x86_64__)
-#error "mcu_lanes_x86.h is for the x86-64 kernels only"
+#if !defined(__x86_64__) && !(defined(__EMSCRIPTEN__) && defined(__SSE2__))
+#error "mcu_lanes_x86.h is for SSE2 kernels only"
 #endif
 #ifndef LANE_FUNCTION
 #error "a vector kernel file defines LANE_FUNCTION before it includes mcu_lanes_x86.h"

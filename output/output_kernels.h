@@ -1,9 +1,9 @@
 // The vector kernels behind the MCU output routines, one set per instruction
-// set (built for x86-64 only). A kernel converts a whole MCU that lies inside
-// the picture and writes it straight into the DIB: `top` is the MCU's top
-// left pixel, and each row below lies `stride` bytes lower (DIB rows count
-// upwards). As the reference routines do, it leaves the indices in place of
-// the luma samples that it converted.
+// set (built for x86-64, and the SSE2 set for WebAssembly's SIMD). A kernel
+// converts a whole MCU that lies inside the picture and writes it straight
+// into the DIB: `top` is the MCU's top left pixel, and each row below lies
+// `stride` bytes lower (DIB rows count upwards). As the reference routines
+// do, it leaves the indices in place of the luma samples that it converted.
 #pragma once
 
 #include <cstddef>

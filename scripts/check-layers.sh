@@ -13,7 +13,7 @@ declare -A rank=(
   [image]=1 [transform]=1
   [output]=2 [platform/qt]=2
   [decoder]=3
-  [shell]=4 [tools]=4
+  [shell]=4 [tools]=4 [web]=4
   [data]=5 [benchmarks]=5 [fuzz]=5
   [tests]=6
 )

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every package that building, testing and running Orvane need on
-# Debian 12, skipping those already present.
+# Debian 12, skipping those already present. With "web", also what builds the
+# web page (Emscripten, Node.js); with "browser", also the browser that its
+# tests drive.
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,20 @@ packages=(
   xvfb xauth x11-utils desktop-file-utils imagemagick
   openbox xdotool weston valgrind
 )
+for group in "$@"; do
+  case $group in
+  web)
+    packages+=(emscripten nodejs)
+    # A Node.js from elsewhere brings its own npm, which Debian's would fight.
+    command -v npm >/dev/null || packages+=(npm)
+    ;;
+  browser) packages+=(chromium) ;;
+  *)
+    echo "install-deps: unknown group $group (web, browser)" >&2
+    exit 2
+    ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

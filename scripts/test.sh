@@ -3,8 +3,9 @@
 # that the sources are formatted, then builds and runs the whole test suite
 # three times: in a normal build, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and (without the viewer) in a build of the
-# plain reference code only; then runs each fuzz target for 30 seconds on the
-# committed seeds. Warnings are errors in all these builds.
+# plain reference code only; then tests the web page and runs each fuzz
+# target for 30 seconds on the committed seeds. Warnings are errors in all
+# these builds.
 #
 # With --quick: the checks and the normal build alone, for the edit, build
 # and test loop.
@@ -38,6 +39,14 @@ run_suite normal
 [ "$quick" = 1 ] && exit 0
 run_suite sanitize
 run_suite plain
+
+# The web page: the decoding layers' suites under Node on its SIMD build,
+# then its decoder against the converter and the page in headless Chromium.
+scripts/install-deps.sh web browser
+scripts/web.sh --build-only
+run_suite wasm-simd
+(cd tests/web && npm ci --no-audit --no-fund)
+node --test tests/web/
 
 # A short run of each fuzz target on the committed seeds.
 fuzz/run-fuzzer.sh --smoke 30

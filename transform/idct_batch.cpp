@@ -10,9 +10,11 @@ constexpr size_t block_values = 64;
 
 // The kernels of each path, where the build holds them.
 #if ORVANE_X86_KERNELS
-constexpr KernelsByPath<TransformKernels> kernels_by_path = {&sse2_kernels, &avx2_kernels};
+constexpr KernelsByPath<TransformKernels> kernels_by_path = {&sse2_kernels, &avx2_kernels, nullptr};
+#elif ORVANE_WASM_KERNELS
+constexpr KernelsByPath<TransformKernels> kernels_by_path = {nullptr, nullptr, &simd128_kernels};
 #else
-constexpr KernelsByPath<TransformKernels> kernels_by_path = {nullptr, nullptr};
+constexpr KernelsByPath<TransformKernels> kernels_by_path = {nullptr, nullptr, nullptr};
 #endif
 
 // One transform: the reference routine, the kernels' routine and the fewest

@@ -1,6 +1,7 @@
 // The vector kernels behind the batch transforms, one set per instruction set
-// (built for x86-64 only). A kernel transforms 1 to `lanes` blocks of 64
-// values, each anywhere, exactly as the reference transform does each of them.
+// (built for x86-64, and for WebAssembly's SIMD). A kernel transforms 1 to
+// `lanes` blocks of 64 values, each anywhere, exactly as the reference
+// transform does each of them.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,8 @@ struct TransformKernels {
     void (*multiply)(int pair, int16_t* values, size_t count);
 };
 
-// Defined by idct_sse2.cpp and idct_avx2.cpp where they are built.
+// Defined by idct_sse2.cpp, idct_avx2.cpp and idct_simd128.cpp where they are
+// built.
 extern const TransformKernels sse2_kernels;
 extern const TransformKernels avx2_kernels;
+extern const TransformKernels simd128_kernels;

@@ -13,6 +13,8 @@
 
 namespace {
 
+#if !defined(__EMSCRIPTEN__)
+// WebAssembly has no affinity mask to set.
 // The CPUs of this thread's affinity mask, restored when the object goes.
 class AffinityGuard {
 public:
@@ -51,6 +53,8 @@ bool run_on(const std::vector<int>& cpus)
         CPU_SET(cpu, &set);
     return sched_setaffinity(0, sizeof set, &set) == 0;
 }
+
+#endif
 
 std::vector<uint8_t> dib_bytes(GlobalHandle dib)
 {
@@ -97,6 +101,7 @@ TEST(CodePaths, TheOptionWinsThenTheSettingThenTheCpus)
     }
 }
 
+#if !defined(__EMSCRIPTEN__)
 // As under taskset: the default counts the CPUs the process may run on, up
 // to three.
 TEST(CodePaths, TheDefaultThreadsAreTheCpusThisProcessMayRunOnUpToThree)
@@ -110,6 +115,7 @@ TEST(CodePaths, TheDefaultThreadsAreTheCpusThisProcessMayRunOnUpToThree)
             << count << " CPUs";
     }
 }
+#endif
 
 TEST(CodePaths, TheFastestPathsHaveKernelsWhereTheBuildHasThem)
 {

@@ -291,6 +291,9 @@ TEST(Lifecycle, CannotOpenNamesThePath)
 
 TEST(Lifecycle, OpensOnlyRegularFilesByName)
 {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "Node's files under WebAssembly have no FIFOs";
+#endif
     // Neither may block: the FIFO has no writer, the directory no data.
     std::string folder = ::testing::TempDir() + "orvane-not-regular-XXXXXX";
     ASSERT_NE(mkdtemp(folder.data()), nullptr);

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr CodePath PATHS[] = {CodePath::reference, CodePath::sse2, CodePath::avx2};
+constexpr CodePath PATHS[] = {CodePath::reference, CodePath::sse2, CodePath::avx2,
+                              CodePath::simd128};
 
 std::vector<CodePath> available_paths()
 {

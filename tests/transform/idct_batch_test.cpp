@@ -64,7 +64,7 @@ void expect_batches_equal_reference(const Entries& entries)
     for (size_t b = 0; b < inputs.size(); ++b)
         entries.reference(expected.data() + 64 * b);
 
-    for (CodePath path : {CodePath::reference, CodePath::sse2, CodePath::avx2}) {
+    for (CodePath path : {CodePath::reference, CodePath::sse2, CodePath::avx2, CodePath::simd128}) {
         if (!code_path_available(path))
             continue;
         const TransformKernels* kernels = transform_kernels(path);

@@ -17,7 +17,7 @@ TEST(LaneProducts, EveryKernelEqualsTheTablesOnEveryValue)
     for (int i = 0; i < 65536; ++i)
         all_values[i] = static_cast<int16_t>(i - 32768);
     int kernels_tried = 0;
-    for (CodePath path : {CodePath::sse2, CodePath::avx2}) {
+    for (CodePath path : {CodePath::sse2, CodePath::avx2, CodePath::simd128}) {
         const TransformKernels* kernels = transform_kernels(path);
         if (kernels == nullptr)
             continue;

@@ -1,0 +1,162 @@
+// The page: a file chosen or dropped is decoded by the worker with the size
+// and Gray only choices of the moment, as the viewer's Display menu applies
+// them from the next decode; the picture is drawn one canvas pixel per
+// picture pixel, or the converter's message and hint are shown.
+import { APP_TITLE, pictureTitle, progressPercent, progressTitle } from './titles.js';
+
+const fileInput = document.getElementById('file');
+const sizeChoice = document.getElementById('size');
+const grayChoice = document.getElementById('gray');
+const redrawButton = document.getElementById('redraw');
+const saveButton = document.getElementById('save');
+const titleLine = document.getElementById('title');
+const progressBar = document.getElementById('progress');
+const failure = document.getElementById('failure');
+const message = document.getElementById('message');
+const hint = document.getElementById('hint');
+const canvas = document.getElementById('picture');
+
+const worker = new Worker('decode_worker.js');
+let current = null; // the file shown or being decoded
+let saved = null; // the BMP of the picture shown: its parts and its name
+let decoding = false;
+let chosenAt = 0; // when the decode shown last was asked for
+
+function setTitle(text) {
+  titleLine.textContent = text;
+  document.title = text;
+}
+
+function setState(state) {
+  document.body.dataset.state = state;
+}
+
+// At its true size: a canvas pixel per picture pixel, as many CSS pixels as
+// make one device pixel each.
+function fitCanvas() {
+  canvas.style.width = `${canvas.width / devicePixelRatio}px`;
+  canvas.style.height = `${canvas.height / devicePixelRatio}px`;
+}
+
+function watchPixelRatio() {
+  matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener('change', () => {
+    fitCanvas();
+    watchPixelRatio();
+  }, { once: true });
+}
+
+function bmpName(name) {
+  const dot = name.lastIndexOf('.');
+  return `${dot > 0 ? name.slice(0, dot) : name}.bmp`;
+}
+
+function decodeCurrent() {
+  if (current === null || decoding) return;
+  decoding = true;
+  setState('decoding');
+  fileInput.disabled = sizeChoice.disabled = grayChoice.disabled = redrawButton.disabled = true;
+  saveButton.disabled = true;
+  saved = null;
+  canvas.width = canvas.height = 0;
+  fitCanvas();
+  failure.hidden = true;
+  progressBar.value = 0;
+  progressBar.hidden = false;
+  const file = current;
+  chosenAt = performance.now();
+  delete document.body.dataset.drawnMs;
+  file.arrayBuffer().then((bytes) => {
+    worker.postMessage(
+      { bytes, name: file.name, grayOnly: grayChoice.checked, size: sizeChoice.value }, [bytes]);
+  }, () => showRefusal([`Can't open ${file.name}...`]));
+}
+
+function endDecode(state) {
+  decoding = false;
+  progressBar.hidden = true;
+  fileInput.disabled = sizeChoice.disabled = grayChoice.disabled = redrawButton.disabled = false;
+  setState(state);
+}
+
+// For the speed measurements: the worker's decode time, and the time from
+// the choice to the frame that shows the picture.
+function recordTimes(decodeMs) {
+  document.body.dataset.decodeMs = decodeMs.toFixed(1);
+  requestAnimationFrame(() => {
+    document.body.dataset.drawnMs = (performance.now() - chosenAt).toFixed(1);
+  });
+}
+
+function showPicture({ width, height, imageType, half, rgba, fileHeader, dib, decodeMs }) {
+  canvas.width = width;
+  canvas.height = height;
+  fitCanvas();
+  canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+  setTitle(pictureTitle(current.name, width, height, imageType, half));
+  saved = { parts: [fileHeader, dib], name: bmpName(current.name) };
+  saveButton.disabled = false;
+  recordTimes(decodeMs);
+  endDecode('shown');
+}
+
+// As the viewer's message box: the title keeps what it showed last.
+function showRefusal(lines) {
+  message.textContent = lines[0] ?? '';
+  hint.textContent = lines.slice(1).join('\n');
+  hint.hidden = lines.length < 2;
+  failure.hidden = false;
+  endDecode('refused');
+}
+
+worker.onmessage = ({ data }) => {
+  switch (data.type) {
+  case 'ready':
+    document.body.dataset.build = data.build;
+    document.body.dataset.codePath = data.codePath;
+    fileInput.disabled = false;
+    setState('ready');
+    break;
+  case 'failed':
+    showRefusal([`The decoder could not be loaded: ${data.reason}`]);
+    break;
+  case 'progress': {
+    progressBar.value = (100 * data.rowsDone) / data.height;
+    const percent = progressPercent(data.rowsDone, data.height);
+    if (percent >= 0) setTitle(progressTitle(current.name, percent));
+    break;
+  }
+  case 'shown':
+    showPicture(data);
+    break;
+  case 'refused':
+    showRefusal(data.lines);
+    break;
+  }
+};
+
+function openFile(file) {
+  if (file === undefined || decoding) return;
+  current = file;
+  decodeCurrent();
+}
+
+fileInput.addEventListener('change', () => openFile(fileInput.files[0]));
+redrawButton.addEventListener('click', decodeCurrent);
+saveButton.addEventListener('click', () => {
+  if (saved === null) return;
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob(saved.parts, { type: 'image/bmp' }));
+  link.download = saved.name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+});
+
+// A file dropped anywhere on the page is opened; of several, the first.
+document.addEventListener('dragover', (event) => event.preventDefault());
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  openFile(event.dataTransfer.files[0]);
+});
+
+setTitle(APP_TITLE);
+watchPixelRatio();
