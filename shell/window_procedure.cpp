@@ -23,13 +23,7 @@ void create_main_window(WindowHandle window)
     shell.max_window_width = screen.width - SCREEN_MARGIN;
     set_scroll_range(window, SB_VERT, 0, 0);
     set_scroll_range(window, SB_HORZ, 0, 0);
-    // A file named on the command line is decoded, and the window fitted to
-    // it, before the window is first shown.
-    if (!shell.file_name.empty())
-        send_message(window, WM_COMMAND, CMD_REDRAW, 0);
-    // The window may have been closed while that decode ran.
-    if (!shell.closed)
-        drag_accept_files(window, true);
+    drag_accept_files(window, true);
 }
 
 void destroy_main_window(WindowHandle window)

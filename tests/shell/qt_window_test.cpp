@@ -53,8 +53,9 @@ namespace {
 std::string test_home;
 
 // Runs the program on `file` as from a terminal; `steps` run with the main
-// window once it is shown (the decode of `file` runs before, while it is
-// created), and the window is closed after them if they leave it open.
+// window once the program's message loop runs (the decode of `file` runs
+// before, in the shown window), and the window is closed after them if they
+// leave it open.
 int run_viewer(const std::string& file, const std::function<void(MainWindow*)>& steps)
 {
     shell = ShellState{};
@@ -62,7 +63,7 @@ int run_viewer(const std::string& file, const std::function<void(MainWindow*)>& 
     starter.setInterval(0);
     QObject::connect(&starter, &QTimer::timeout, [&] {
         MainWindow* window = main_window_of(shell.main_window);
-        if (window == nullptr || !window->isVisible())
+        if (window == nullptr || !window->isVisible() || QThread::currentThread()->loopLevel() == 0)
             return;
         starter.stop();
         // The window is deleted soon after it has been destroyed.
@@ -472,10 +473,16 @@ TEST_F(QtWindowTest, ClosingDuringAMarkerSearchOverAHugeFileEndsIt)
     EXPECT_LT(decoder_state->input_offset, uint64_t{1} << 30);
 }
 
-TEST_F(QtWindowTest, CloseDuringTheDecodeAtStartEndsTheProgramBeforeItsLoop)
+// The file named at start is decoded in the window already shown, empty and
+// titled as without a file, so that the user sees it and can close it: a
+// 20 GB file of zeros after SOI would otherwise hold an invisible program.
+TEST_F(QtWindowTest, DecodeAtStartRunsInTheShownWindowAndACloseEndsTheProgram)
 {
-    TempFile file(blocky_jpeg(64, 4096, false));
+    TempFile file({0xFF, 0xD8});
+    ASSERT_EQ(truncate(file.path().c_str(), 20LL << 30), 0);
     bool loop_ran = false;
+    bool shown_during = false;
+    std::string title_during;
     // Runs only if the program enters its message loop after the close.
     QTimer in_loop;
     in_loop.setSingleShot(true);
@@ -488,7 +495,10 @@ TEST_F(QtWindowTest, CloseDuringTheDecodeAtStartEndsTheProgramBeforeItsLoop)
         if (!shell.decoding)
             return;
         closer.stop();
-        main_window_of(shell.main_window)->close();
+        MainWindow* window = main_window_of(shell.main_window);
+        shown_during = window->isVisible();
+        title_during = window->windowTitle().toStdString();
+        window->close();
         in_loop.start(0);
     });
     closer.start(0);
@@ -496,10 +506,13 @@ TEST_F(QtWindowTest, CloseDuringTheDecodeAtStartEndsTheProgramBeforeItsLoop)
 
     int code = viewer_main(file.path());
 
+    EXPECT_TRUE(shown_during);
+    EXPECT_EQ(title_during, "Orvane 1.1");
     EXPECT_FALSE(loop_ran);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(shell.closed);
     EXPECT_EQ(shell.image_dib, nullptr);
+    EXPECT_LT(decoder_state->input_offset, uint64_t{1} << 30);
 }
 
 TEST_F(QtWindowTest, OpenDialogShowsJpegFilesAndWritesNothing)
