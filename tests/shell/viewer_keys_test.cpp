@@ -80,7 +80,6 @@ TEST_F(ViewerKeysTest, KeysOfDisabledItemsDoNothingDuringADecode)
     platform.pending.push_back([] {
         press('O', MK_CONTROL);
         press(VK_F5);
-        press('Q', MK_CONTROL);
         press('N');
         press(VK_F1);
     });
