@@ -6,6 +6,7 @@
 #include "image/image_buffer.h"
 #include "memory/memory.h"
 #include "shell/shell_state.h"
+#include "shell/undrawable_picture.h"
 
 namespace {
 
@@ -39,18 +40,21 @@ void paint_picture()
 {
     Rect update;
     DeviceContext dc = begin_paint(shell.main_window, update);
+    bool drawn = true;
     if (shell.image_dib != nullptr) {
         uint8_t* header = global_lock(shell.image_dib);
         PaintBand band = picture_band(update, dib_width(header), dib_height(header), shell.scroll_x,
                                       shell.scroll_y);
         if (!band.empty) {
-            set_dib_bits_to_device(dc, band.x, band.y, band.width, band.height, band.source_x,
-                                   band.first_row, band.first_row, band.height,
-                                   dib_pixel_pointer(header, 0, band.first_row), header);
+            drawn = set_dib_bits_to_device(
+                dc, band.x, band.y, band.width, band.height, band.source_x, band.first_row,
+                band.first_row, band.height, dib_pixel_pointer(header, 0, band.first_row), header);
         }
         global_unlock(shell.image_dib);
     }
     end_paint(shell.main_window, dc);
+    if (!drawn)
+        drop_undrawable_picture();
 }
 
 void fit_window()

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "decoder/decoder.h"
 #include "output/output_state.h"
@@ -52,6 +53,9 @@ struct ShellState {
     SizeMode size_choice = SIZE_AUTO;  // Display's checked size item
 
     GlobalHandle image_dib = nullptr;
+    // The pictures the clipboard offers, once per copy it has not let go
+    // of; each is freed when neither the window nor the clipboard holds it.
+    std::vector<GlobalHandle> copied_dibs;
 
     // Set while load_jpeg runs; a close asked for meanwhile is kept until
     // the decode has ended.

@@ -1,9 +1,11 @@
 #include "shell/window_procedure.h"
 
+#include "shell/clipboard.h"
 #include "shell/commands.h"
 #include "shell/display.h"
 #include "shell/key_bindings.h"
 #include "shell/shell_state.h"
+#include "shell/undrawable_picture.h"
 
 namespace {
 
@@ -144,6 +146,9 @@ intptr_t main_window_procedure(WindowHandle window, uint32_t message, uintptr_t 
         return 0;
     case WM_SETFOCUS:
         invalidate_rect(window, false);
+        return 0;
+    case WM_PICTURE_NOT_DRAWN:
+        report_undrawable_picture();
         return 0;
     default:
         return default_window_proc(window, message, wparam, lparam);

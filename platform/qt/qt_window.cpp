@@ -19,6 +19,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -82,6 +83,11 @@ uintptr_t scroll_code(int action)
 }
 
 }  // namespace
+
+void report_unfinished_work(const char* reason) noexcept
+{
+    std::fprintf(stderr, "orvane: %s; the last action was left unfinished\n", reason);
+}
 
 MainWindow* main_window_of(WindowHandle window)
 {
@@ -154,7 +160,8 @@ MainWindow::MainWindow(const WindowClass& window_class_)
     watch_settle->setSingleShot(true);
     watch_settle->setInterval(WATCH_SETTLE_MS);
     connect(watcher, &QFileSystemWatcher::fileChanged, watch_settle, qOverload<>(&QTimer::start));
-    connect(watch_settle, &QTimer::timeout, this, [this] { watched_file_settled(); });
+    connect(watch_settle, &QTimer::timeout, this,
+            [this] { run_shielded([this] { watched_file_settled(); }); });
 }
 
 void MainWindow::build_menu()
@@ -225,7 +232,9 @@ intptr_t MainWindow::send(uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
     if (destroyed && message != WM_DESTROY)
         return 0;
-    return window_class.procedure(this, message, wparam, lparam);
+    intptr_t result = 0;
+    run_shielded([&] { result = window_class.procedure(this, message, wparam, lparam); });
+    return result;
 }
 
 int MainWindow::menu_bar_height() const
@@ -448,13 +457,15 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    DropData drop;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-        drop.paths.push_back(QFile::encodeName(path).toStdString());
-    }
-    if (drop.paths.empty())
-        return;
-    event->acceptProposedAction();
-    send(WM_DROPFILES, reinterpret_cast<uintptr_t>(&drop), 0);
+    run_shielded([&] {
+        DropData drop;
+        for (const QUrl& url : event->mimeData()->urls()) {
+            QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+            drop.paths.push_back(QFile::encodeName(path).toStdString());
+        }
+        if (drop.paths.empty())
+            return;
+        event->acceptProposedAction();
+        send(WM_DROPFILES, reinterpret_cast<uintptr_t>(&drop), 0);
+    });
 }

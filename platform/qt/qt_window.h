@@ -11,7 +11,9 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <exception>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,24 @@ private:
     bool sizing_ = false;
     bool layout_again_ = false;
 };
+
+// Tells on standard error of work left undone for `reason`.
+void report_unfinished_work(const char* reason) noexcept;
+
+// Runs `work` where Qt calls the program (an event handler, a slot, a
+// callback), which no exception may leave: one that would is told on
+// standard error instead, and the rest of the work is dropped.
+template <typename Work>
+void run_shielded(Work&& work) noexcept
+{
+    try {
+        work();
+    } catch (const std::bad_alloc&) {
+        report_unfinished_work("out of memory");
+    } catch (const std::exception& error) {
+        report_unfinished_work(error.what());
+    }
+}
 
 MainWindow* main_window_of(WindowHandle window);
 QString system_text(const char* text);

@@ -122,6 +122,15 @@ intptr_t send_message(WindowHandle window, uint32_t message, uintptr_t wparam, i
     return main_window_of(window)->send(message, wparam, lparam);
 }
 
+void post_message(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    MainWindow* main = main_window_of(window);
+    // Dropped with the window, should it go first.
+    QMetaObject::invokeMethod(
+        main, [main, message, wparam, lparam] { main->send(message, wparam, lparam); },
+        Qt::QueuedConnection);
+}
+
 int run_message_loop()
 {
     // A quit posted before the loop started, during the window's creation,

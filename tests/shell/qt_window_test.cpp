@@ -2,6 +2,8 @@
 // painted pixels, menus during a decode, drops, dialogs, scrolling, closing.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -644,29 +647,167 @@ TEST_F(QtWindowTest, FullScreenFillsTheScreenInBlackAndGivesTheWindowBack)
     });
 }
 
-TEST_F(QtWindowTest, CopyPutsThePictureAsShownOnTheClipboard)
+// The bytes of the shown DIB, header to last row.
+QByteArray shown_dib()
+{
+    const uint8_t* header = global_lock(shell.image_dib);
+    QByteArray dib(
+        reinterpret_cast<const char*>(header),
+        static_cast<qsizetype>(DIB_BITS_OFFSET + dib_stride(header) * dib_height(header)));
+    global_unlock(shell.image_dib);
+    return dib;
+}
+
+TEST_F(QtWindowTest, CopyOffersThePictureAsShownAndMakesEachFormWhenAskedFor)
 {
     TempFile file(blocky_jpeg(37, 21, true));
+    TempFile other(blocky_jpeg(16, 16, false));
     run_viewer(file.path(), [&](MainWindow* window) {
         QApplication::clipboard()->clear();
         press_key(window, Qt::Key_C, Qt::ControlModifier);
         const QMimeData* data = QApplication::clipboard()->mimeData();
         ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->formats(), QStringList({"image/png", "image/bmp"}));
+        // Nothing is made at the copy: a pixel changed after it shows in
+        // both forms.
+        uint8_t* corner = dib_pixel_pointer(global_lock(shell.image_dib), 0, 20);
+        *corner = static_cast<uint8_t>(*corner ^ 1);
+        global_unlock(shell.image_dib);
+
         QImage png = QImage::fromData(data->data("image/png"), "PNG");
         ASSERT_EQ(png.size(), QSize(37, 21));
         EXPECT_EQ(png.format(), QImage::Format_Indexed8);
         EXPECT_EQ(wrong_pixels(png.convertToFormat(QImage::Format_RGB32)), 0);
-
         QByteArray bmp = data->data("image/bmp");
-        const uint8_t* header = global_lock(shell.image_dib);
-        QByteArray dib(reinterpret_cast<const char*>(header), 40 + 1024 + 40 * 21);
-        global_unlock(shell.image_dib);
+        QByteArray dib = shown_dib();
         ASSERT_EQ(bmp.size(), 14 + dib.size());
         EXPECT_TRUE(bmp.startsWith("BM"));
         EXPECT_EQ(bmp.mid(14), dib);
         QImage read_back = QImage::fromData(bmp, "BMP");
         EXPECT_EQ(wrong_pixels(read_back.convertToFormat(QImage::Format_RGB32)), 0);
+
+        // The window shows another picture; the clipboard keeps the copied
+        // one until it is emptied, and then lets it go (the fixture checks
+        // that no block is left).
+        open_now(window, other.path());
+        EXPECT_EQ(data->data("image/bmp").mid(14), dib);
+        QApplication::clipboard()->clear();
     });
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SPACE_CAPPABLE = false;
+#else
+constexpr bool ADDRESS_SPACE_CAPPABLE = true;
+#endif
+
+// While it lives, the process gets at most 128 KiB of address space beyond
+// what it maps now, and every allocation of 64 KiB or more is mapped afresh:
+// any such allocation fails, as on a machine out of memory.
+class AddressSpaceCap {
+public:
+    AddressSpaceCap()
+    {
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+        getrlimit(RLIMIT_AS, &before_);
+        rlimit capped = before_;
+        capped.rlim_cur = mapped_bytes() + 128 * 1024;
+        setrlimit(RLIMIT_AS, &capped);
+    }
+    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &before_); }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+private:
+    static rlim_t mapped_bytes()
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmSize:", 0) == 0)
+                return std::stoull(line.substr(7)) * 1024;
+        }
+        return RLIM_INFINITY;
+    }
+
+    rlimit before_{};
+};
+
+// In a child process of its own, that the cap dies with: runs the viewer on
+// `path` and `steps` once it is shown; the child exits 0 if they return true.
+void in_capped_child(const std::string& path, const std::function<bool(MainWindow*)>& steps)
+{
+    bool passed = false;
+    run_viewer(path, [&](MainWindow* window) { passed = steps(window); });
+    // Without the destructors of the program's statics, which would take
+    // down the platform a second time.
+    std::fflush(nullptr);
+    std::_Exit(passed ? 0 : 1);
+}
+
+// Drawing needs a strip of memory of its own; without it, the window lets go
+// of the picture and says so, instead of writing through a null image.
+TEST_F(QtWindowTest, PictureThatCannotBeDrawnForWantOfMemoryIsLetGoOf)
+{
+    if (!ADDRESS_SPACE_CAPPABLE)
+        GTEST_SKIP() << "AddressSanitizer reserves the address space that the test caps";
+    TempFile file(blocky_jpeg(700, 600, false));
+    std::string expected_box = "out of memory...\nnot enough memory to draw " + file.path() + "\n";
+    EXPECT_EXIT(in_capped_child(file.path(),
+                                [&](MainWindow* window) {
+                                    QCoreApplication::processEvents();
+                                    std::string box;
+                                    handle_modal(window, [&](QWidget* modal) {
+                                        auto* message = qobject_cast<QMessageBox*>(modal);
+                                        if (message == nullptr)
+                                            return false;
+                                        box = message->text().toStdString();
+                                        click_button(message, "OK");
+                                        return true;
+                                    });
+                                    {
+                                        AddressSpaceCap cap;
+                                        window->client->repaint();
+                                    }
+                                    wait_for([&] { return !box.empty(); });
+                                    std::fprintf(stderr, "box: %s\ntitle: %s\n", box.c_str(),
+                                                 window->windowTitle().toStdString().c_str());
+                                    return box == expected_box && shell.image_dib == nullptr &&
+                                           window->windowTitle() == "Orvane 1.1";
+                                }),
+                testing::ExitedWithCode(0),
+                "orvane: out of memory...\norvane: not enough memory to draw ");
+}
+
+// Ctrl+C takes no memory to speak of; a form that cannot be made for want of
+// it is not given, and standard error says why, the program going on.
+TEST_F(QtWindowTest, CopyWithoutMemoryForItsFormsGivesNoneAndSaysWhy)
+{
+    if (!ADDRESS_SPACE_CAPPABLE)
+        GTEST_SKIP() << "AddressSanitizer reserves the address space that the test caps";
+    TempFile file(blocky_jpeg(700, 600, true));
+    EXPECT_EXIT(in_capped_child(file.path(),
+                                [&](MainWindow* window) {
+                                    QApplication::clipboard()->clear();
+                                    QByteArray png;
+                                    QByteArray bmp;
+                                    const QMimeData* data = nullptr;
+                                    {
+                                        AddressSpaceCap cap;
+                                        press_key(window, Qt::Key_C, Qt::ControlModifier);
+                                        data = QApplication::clipboard()->mimeData();
+                                        png = data->data("image/png");
+                                        bmp = data->data("image/bmp");
+                                    }
+                                    // With memory back, the forms are made.
+                                    bool made_later =
+                                        data->data("image/bmp").mid(14) == shown_dib();
+                                    QApplication::clipboard()->clear();
+                                    return png.isEmpty() && bmp.isEmpty() && made_later;
+                                }),
+                testing::ExitedWithCode(0),
+                "orvane: the picture cannot be copied as image/png: out of memory\n"
+                "(.*\n)?orvane: the picture cannot be copied as image/bmp: out of memory\n");
 }
 
 void mouse(QWidget* client, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
@@ -810,6 +951,8 @@ TEST_F(QtWindowTest, OpenDialogStartsInThePicturesFolderAndTakesJpegNamesInAnyCa
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // A death test's child runs this program afresh, with its own platform.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The real widgets, without a display; and a home of their own.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     char home[] = "/tmp/orvane-home-XXXXXX";
