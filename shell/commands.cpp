@@ -221,8 +221,16 @@ void show_neighbour(bool forward)
 
 void set_full_screen_shown(bool full_screen)
 {
-    if (is_full_screen(shell.main_window) != full_screen)
-        set_full_screen(shell.main_window, full_screen);
+    if (is_full_screen(shell.main_window) == full_screen)
+        return;
+    // The larger client of full screen clamps the position: the window's
+    // own is kept for its return.
+    if (full_screen && !shell.scroll_kept) {
+        shell.scroll_kept = true;
+        shell.kept_scroll_x = shell.scroll_x;
+        shell.kept_scroll_y = shell.scroll_y;
+    }
+    set_full_screen(shell.main_window, full_screen);
 }
 
 void watched_file_changed()

@@ -65,6 +65,7 @@ void fit_window()
     global_unlock(shell.image_dib);
 
     WindowHandle window = shell.main_window;
+    shell.scroll_kept = false;
     FrameMargins frame = get_frame_margins(window);
     int32_t window_width = width + frame.left + frame.right;
     int32_t window_height = height + frame.top + frame.bottom;
@@ -132,6 +133,10 @@ void size_client(uintptr_t size_code, int32_t client_width, int32_t client_heigh
     shell.scroll_x_max = std::max(shell.picture_width - client_width, 0);
     set_scroll_range(window, SB_VERT, 0, shell.scroll_y_max);
     set_scroll_range(window, SB_HORZ, 0, shell.scroll_x_max);
+    if (shell.scroll_kept && !is_full_screen(window)) {
+        shell.scroll_x = shell.kept_scroll_x;
+        shell.scroll_y = shell.kept_scroll_y;
+    }
     shell.scroll_y = std::min(shell.scroll_y, shell.scroll_y_max);
     shell.scroll_x = std::min(shell.scroll_x, shell.scroll_x_max);
     set_scroll_pos(window, SB_VERT, shell.scroll_y);
@@ -171,6 +176,7 @@ void scroll_picture(ScrollBar bar, uintptr_t code, int32_t thumb_position)
     if (wanted == position)
         return;
     int32_t shift = position - wanted;
+    shell.scroll_kept = false;
     scroll_window(shell.main_window, vertical ? 0 : shift, vertical ? shift : 0);
     position = wanted;
     set_scroll_pos(shell.main_window, bar, position);

@@ -82,6 +82,11 @@ struct ShellState {
     // A fit met a minimised or full-screen window: it is done once the
     // window is back to normal.
     bool fit_pending = false;
+    // The scroll position from before full screen, given back in the window
+    // until the user scrolls or another picture is fitted.
+    bool scroll_kept = false;
+    int32_t kept_scroll_x = 0;
+    int32_t kept_scroll_y = 0;
     // Dragging with the left button: the picture point held under the pointer.
     bool dragging = false;
     int32_t drag_anchor_x = 0;

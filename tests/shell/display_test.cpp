@@ -258,6 +258,28 @@ TEST_F(DisplayTest, FullScreenShowsThePictureAtTheTopLeftAndGivesTheWindowBack)
     EXPECT_EQ(platform.window_rect.bottom - platform.window_rect.top, 720);
 }
 
+// Full screen shows more of the picture, which clamps the scroll position;
+// back in the window, the position from before is given back, unless the
+// user scrolled meanwhile.
+TEST_F(DisplayTest, LeavingFullScreenGivesTheScrollPositionBack)
+{
+    start_with_picture(600, 1000);
+    scroll(SB_VERT, SB_THUMBPOSITION, shell.scroll_y_max);
+    int32_t bottom = shell.scroll_y;
+    ASSERT_GT(bottom, 1000 - 768);
+
+    command(CMD_FULL_SCREEN);
+    EXPECT_EQ(shell.scroll_y, 1000 - 768);
+    command(CMD_FULL_SCREEN);
+    EXPECT_EQ(shell.scroll_y, bottom);
+    EXPECT_EQ(platform.bars[SB_VERT].position, bottom);
+
+    command(CMD_FULL_SCREEN);
+    scroll(SB_VERT, SB_THUMBPOSITION, 100);
+    command(CMD_FULL_SCREEN);
+    EXPECT_EQ(shell.scroll_y, 100);
+}
+
 void drag(std::initializer_list<Point> points)
 {
     const Point* at = points.begin();

@@ -647,6 +647,27 @@ TEST_F(QtWindowTest, FullScreenFillsTheScreenInBlackAndGivesTheWindowBack)
     });
 }
 
+TEST_F(QtWindowTest, LeavingFullScreenGivesTheScrollPositionBack)
+{
+    // Taller than the window and than the 800-pixel screen, at full size.
+    TempFile file(blocky_jpeg(300, 880, false));
+    run_viewer(file.path(), [&](MainWindow* window) {
+        press_key(window, Qt::Key_End);
+        int32_t bottom = shell.scroll_y;
+        ASSERT_GT(bottom, 880 - 800);
+        QRect before = window->frameGeometry();
+        press_key(window, Qt::Key_F11);
+        ASSERT_TRUE(wait_for([&] { return window->client->height() == 800; }));
+        EXPECT_EQ(shell.scroll_y, 880 - 800);
+        press_key(window, Qt::Key_Escape);
+        ASSERT_TRUE(wait_for([&] { return window->frameGeometry() == before; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shell.scroll_y, bottom);
+        EXPECT_EQ(window->bars[SB_VERT]->value(), bottom);
+        EXPECT_EQ(wrong_pixels(client_pixels(window)), 0);
+    });
+}
+
 // The bytes of the shown DIB, header to last row.
 QByteArray shown_dib()
 {
