@@ -254,6 +254,8 @@ Rect get_window_rect(WindowHandle window);
 Rect get_client_rect(WindowHandle window);
 void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
 bool is_iconic(WindowHandle window);
+// Maximised by the user or the desktop (full screen is not).
+bool is_maximized(WindowHandle window);
 // Full screen: the window alone on its screen, without frame or menu bar,
 // its background black; leaving it gives back the window's former place.
 void set_full_screen(WindowHandle window, bool full_screen);

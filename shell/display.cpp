@@ -82,9 +82,9 @@ void fit_window()
     shell.picture_width = width;
     shell.picture_height = height;
 
-    // The window keeps its size while it is minimised or fills the screen;
-    // it is fitted when it comes back.
-    shell.fit_pending = is_iconic(window) || is_full_screen(window);
+    // The window keeps its size while it is minimised, maximised or fills
+    // the screen; it is fitted when it comes back.
+    shell.fit_pending = is_iconic(window) || is_full_screen(window) || is_maximized(window);
     if (is_iconic(window))
         return;
     shell.scroll_y = 0;
@@ -112,7 +112,8 @@ void size_client(uintptr_t size_code, int32_t client_width, int32_t client_heigh
     if (size_code == SIZE_MINIMIZED)
         return;
     WindowHandle window = shell.main_window;
-    if (shell.fit_pending && shell.image_dib != nullptr && !is_full_screen(window)) {
+    if (shell.fit_pending && shell.image_dib != nullptr && !is_full_screen(window) &&
+        !is_maximized(window)) {
         fit_window();
         return;
     }

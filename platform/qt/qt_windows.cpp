@@ -200,6 +200,12 @@ bool is_iconic(WindowHandle window)
     return main_window_of(window)->isMinimized();
 }
 
+bool is_maximized(WindowHandle window)
+{
+    MainWindow* main = main_window_of(window);
+    return main->isMaximized() && !main->isFullScreen();
+}
+
 void set_full_screen(WindowHandle window, bool full_screen)
 {
     MainWindow* main = main_window_of(window);

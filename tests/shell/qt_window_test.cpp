@@ -647,6 +647,29 @@ TEST_F(QtWindowTest, FullScreenFillsTheScreenInBlackAndGivesTheWindowBack)
     });
 }
 
+// The fit is for a window of normal size: a maximised one stays so, and is
+// fitted to the picture when it is restored.
+TEST_F(QtWindowTest, PictureOpenedInAMaximisedWindowKeepsItMaximised)
+{
+    TempFile first(blocky_jpeg(200, 120, false));
+    TempFile second(blocky_jpeg(160, 96, true));
+    run_viewer(first.path(), [&](MainWindow* window) {
+        window->showMaximized();
+        QRect screen = window->screen()->availableGeometry();
+        ASSERT_TRUE(wait_for([&] { return window->frameGeometry() == screen; }));
+        QRect maximised = window->frameGeometry();
+        open_now(window, second.path());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->isMaximized());
+        EXPECT_EQ(window->frameGeometry(), maximised);
+        EXPECT_EQ(wrong_pixels(client_pixels(window).copy(0, 0, 160, 96)), 0);
+
+        window->showNormal();
+        ASSERT_TRUE(wait_for([&] { return !window->isMaximized(); }));
+        EXPECT_TRUE(wait_for([&] { return window->client->size() == QSize(160, 96); }));
+    });
+}
+
 TEST_F(QtWindowTest, LeavingFullScreenGivesTheScrollPositionBack)
 {
     // Taller than the window and than the 800-pixel screen, at full size.

@@ -254,6 +254,12 @@ bool is_iconic(WindowHandle)
     return platform.iconic;
 }
 
+// The viewer's tests of a maximised window run on Qt.
+bool is_maximized(WindowHandle)
+{
+    return false;
+}
+
 Rect get_client_rect(WindowHandle)
 {
     return {0, 0, platform.client_width, platform.client_height};
