@@ -620,6 +620,53 @@ void press_key(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::N
     QCoreApplication::processEvents();
 }
 
+void press_bar(QScrollBar* bar, QEvent::Type type, QPoint at)
+{
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, bar->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &event);
+}
+
+// Holding the button in a bar's trough pages on, as holding an arrow key
+// does, until the thumb comes under the pointer; letting go stops it.
+TEST_F(QtWindowTest, HoldingTheMouseInATroughRepeatsPaging)
+{
+    TempFile file(blocky_jpeg(300, 4000, false));
+    run_viewer("", [&](MainWindow* window) {
+        // Several windows tall, at full size.
+        action(window, CMD_FULL_SIZE)->trigger();
+        open_now(window, file.path());
+        ScrollBarWidget* bar = window->bars[SB_VERT];
+        ASSERT_TRUE(bar->isVisible());
+        QPoint near_end(bar->width() / 2, bar->height() - bar->width() - 4);
+        press_bar(bar, QEvent::MouseButtonPress, near_end);
+        EXPECT_EQ(shell.scroll_y, shell.page_y);
+        EXPECT_TRUE(wait_for([&] { return shell.scroll_y >= 4 * shell.page_y; })) << shell.scroll_y;
+        press_bar(bar, QEvent::MouseButtonRelease, near_end);
+        int32_t released_at = shell.scroll_y;
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(shell.scroll_y, released_at);
+        EXPECT_EQ(bar->value(), released_at);
+
+        // Held in the middle of the trough, paging stops at the pointer.
+        QPoint middle(bar->width() / 2, bar->height() / 2);
+        press_key(window, Qt::Key_Home);
+        press_bar(bar, QEvent::MouseButtonPress, middle);
+        ASSERT_TRUE(wait_for([&] { return shell.scroll_y >= 3 * shell.page_y; }));
+        ASSERT_TRUE(wait_for([&] { return bar->part_at(middle) == QStyle::SC_ScrollBarSlider; }));
+        int32_t reached = shell.scroll_y;
+        idle.restart();
+        while (idle.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(shell.scroll_y, reached);
+        EXPECT_LT(shell.scroll_y, shell.scroll_y_max);
+        press_bar(bar, QEvent::MouseButtonRelease, middle);
+    });
+}
+
 TEST_F(QtWindowTest, FullScreenFillsTheScreenInBlackAndGivesTheWindowBack)
 {
     TempFile file(blocky_jpeg(200, 120, true));
