@@ -101,9 +101,9 @@ QStyle::SubControl ScrollBarWidget::part_at(QPoint point) const
 
 namespace {
 
-// The application's style, but a held trough pages on until the program
-// stops it: Qt stops it near the pointer by its own page step, the whole
-// client, four times the program's.
+// The application's style, except that a trough held with the mouse pages
+// on until the window stops it at the pointer: Qt's own stop counts in its
+// page step, the whole client, which is four of the program's pages.
 class BarStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
