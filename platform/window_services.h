@@ -33,6 +33,8 @@ enum Message : uint32_t {
     WM_DROPFILES = 0x0233,    // wparam: DropHandle
     // The file given to watch_file has been written, once per change.
     WM_WATCHED_FILE_CHANGED = 0x0401,
+    // The first of the messages a program defines for its own windows.
+    WM_APP = 0x8000,
 };
 
 enum SizeCode : uintptr_t {
@@ -233,6 +235,9 @@ void update_window(WindowHandle window);
 // Sends WM_DESTROY, then takes the window off the screen.
 void destroy_window(WindowHandle window);
 intptr_t send_message(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+// Delivers the message once the handling of the current one has ended, at
+// the next turn of the message loop or of dispatch_pending_messages.
+void post_message(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 // What a window does with a message its procedure leaves alone: WM_SYSCOMMAND
 // SC_CLOSE sends WM_CLOSE, WM_CLOSE destroys the window.
 intptr_t default_window_proc(WindowHandle window, uint32_t message, uintptr_t wparam,
@@ -249,6 +254,8 @@ Rect get_window_rect(WindowHandle window);
 Rect get_client_rect(WindowHandle window);
 void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
 bool is_iconic(WindowHandle window);
+// Maximised by the user or the desktop (full screen is not).
+bool is_maximized(WindowHandle window);
 // Full screen: the window alone on its screen, without frame or menu bar,
 // its background black; leaving it gives back the window's former place.
 void set_full_screen(WindowHandle window, bool full_screen);
@@ -293,12 +300,21 @@ void end_paint(WindowHandle window, DeviceContext dc);
 // Draws `height` rows of an 8-bit packed DIB at (x, y): `bits` points at DIB
 // row `first_scan`, the band's lowest; the band holds `scan_count` rows, and
 // the part drawn starts at column source_x, row source_y counted from the
-// DIB's bottom. Colours come from the DIB's colour table.
-void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
+// DIB's bottom. Colours come from the DIB's colour table. False when memory
+// for drawing ran out, and nothing was drawn.
+bool set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t source_x, int32_t source_y, int32_t first_scan,
                             int32_t scan_count, const uint8_t* bits, const uint8_t* header);
-// Puts an 8-bit packed DIB on the clipboard, as PNG and BMP.
-void set_clipboard_dib(WindowHandle owner, const uint8_t* header);
+// Called with its `owner` once the clipboard has let go of a DIB: another
+// program took the clipboard, another DIB was put there, or the platform
+// stopped.
+using ClipboardRelease = void (*)(void* owner);
+// Offers an 8-bit packed DIB on the clipboard as PNG and BMP, each made only
+// when a program asks for it, so that copying takes no time at any size. A
+// form that cannot be made is not given, and standard error says why. The
+// DIB must stay as it is until `release` is called with `owner`.
+void set_clipboard_dib(WindowHandle window, const uint8_t* header, ClipboardRelease release,
+                       void* owner);
 
 // Sends the window WM_WATCHED_FILE_CHANGED when the file at `path` is
 // written; one file at a time, none for an empty path.

@@ -12,6 +12,7 @@
 #include "decoder/decoder.h"
 #include "memory/memory.h"
 #include "shell/about_box.h"
+#include "shell/clipboard.h"
 #include "shell/display.h"
 #include "shell/file_name.h"
 #include "shell/folder_walk.h"
@@ -171,7 +172,8 @@ void show_about_box()
 void release_picture()
 {
     if (shell.image_dib != nullptr) {
-        global_free(shell.image_dib);
+        if (!picture_on_clipboard(shell.image_dib))
+            global_free(shell.image_dib);
         shell.image_dib = nullptr;
     }
 }
@@ -218,16 +220,16 @@ void show_neighbour(bool forward)
 
 void set_full_screen_shown(bool full_screen)
 {
-    if (is_full_screen(shell.main_window) != full_screen)
-        set_full_screen(shell.main_window, full_screen);
-}
-
-void copy_picture()
-{
-    if (shell.image_dib == nullptr)
+    if (is_full_screen(shell.main_window) == full_screen)
         return;
-    set_clipboard_dib(shell.main_window, global_lock(shell.image_dib));
-    global_unlock(shell.image_dib);
+    // The larger client of full screen clamps the position: the window's
+    // own is kept for its return.
+    if (full_screen && !shell.scroll_kept) {
+        shell.scroll_kept = true;
+        shell.kept_scroll_x = shell.scroll_x;
+        shell.kept_scroll_y = shell.scroll_y;
+    }
+    set_full_screen(shell.main_window, full_screen);
 }
 
 void watched_file_changed()

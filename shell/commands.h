@@ -19,11 +19,9 @@ void close_window();
 // The next or previous picture of the current file's folder.
 void show_neighbour(bool forward);
 void set_full_screen_shown(bool full_screen);
-// The picture shown, as it is shown, to the clipboard.
-void copy_picture();
 // The shown file was written: decoded again as Redraw does, after the
 // decode under way if there is one.
 void watched_file_changed();
 
-// Frees the picture shown.
+// Lets go of the picture shown: freed, unless the clipboard still offers it.
 void release_picture();

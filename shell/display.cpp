@@ -6,6 +6,7 @@
 #include "image/image_buffer.h"
 #include "memory/memory.h"
 #include "shell/shell_state.h"
+#include "shell/undrawable_picture.h"
 
 namespace {
 
@@ -39,18 +40,21 @@ void paint_picture()
 {
     Rect update;
     DeviceContext dc = begin_paint(shell.main_window, update);
+    bool drawn = true;
     if (shell.image_dib != nullptr) {
         uint8_t* header = global_lock(shell.image_dib);
         PaintBand band = picture_band(update, dib_width(header), dib_height(header), shell.scroll_x,
                                       shell.scroll_y);
         if (!band.empty) {
-            set_dib_bits_to_device(dc, band.x, band.y, band.width, band.height, band.source_x,
-                                   band.first_row, band.first_row, band.height,
-                                   dib_pixel_pointer(header, 0, band.first_row), header);
+            drawn = set_dib_bits_to_device(
+                dc, band.x, band.y, band.width, band.height, band.source_x, band.first_row,
+                band.first_row, band.height, dib_pixel_pointer(header, 0, band.first_row), header);
         }
         global_unlock(shell.image_dib);
     }
     end_paint(shell.main_window, dc);
+    if (!drawn)
+        drop_undrawable_picture();
 }
 
 void fit_window()
@@ -61,6 +65,7 @@ void fit_window()
     global_unlock(shell.image_dib);
 
     WindowHandle window = shell.main_window;
+    shell.scroll_kept = false;
     FrameMargins frame = get_frame_margins(window);
     int32_t window_width = width + frame.left + frame.right;
     int32_t window_height = height + frame.top + frame.bottom;
@@ -77,9 +82,9 @@ void fit_window()
     shell.picture_width = width;
     shell.picture_height = height;
 
-    // The window keeps its size while it is minimised or fills the screen;
-    // it is fitted when it comes back.
-    shell.fit_pending = is_iconic(window) || is_full_screen(window);
+    // The window keeps its size while it is minimised, maximised or fills
+    // the screen; it is fitted when it comes back.
+    shell.fit_pending = is_iconic(window) || is_full_screen(window) || is_maximized(window);
     if (is_iconic(window))
         return;
     shell.scroll_y = 0;
@@ -107,7 +112,8 @@ void size_client(uintptr_t size_code, int32_t client_width, int32_t client_heigh
     if (size_code == SIZE_MINIMIZED)
         return;
     WindowHandle window = shell.main_window;
-    if (shell.fit_pending && shell.image_dib != nullptr && !is_full_screen(window)) {
+    if (shell.fit_pending && shell.image_dib != nullptr && !is_full_screen(window) &&
+        !is_maximized(window)) {
         fit_window();
         return;
     }
@@ -128,6 +134,10 @@ void size_client(uintptr_t size_code, int32_t client_width, int32_t client_heigh
     shell.scroll_x_max = std::max(shell.picture_width - client_width, 0);
     set_scroll_range(window, SB_VERT, 0, shell.scroll_y_max);
     set_scroll_range(window, SB_HORZ, 0, shell.scroll_x_max);
+    if (shell.scroll_kept && !is_full_screen(window)) {
+        shell.scroll_x = shell.kept_scroll_x;
+        shell.scroll_y = shell.kept_scroll_y;
+    }
     shell.scroll_y = std::min(shell.scroll_y, shell.scroll_y_max);
     shell.scroll_x = std::min(shell.scroll_x, shell.scroll_x_max);
     set_scroll_pos(window, SB_VERT, shell.scroll_y);
@@ -167,6 +177,7 @@ void scroll_picture(ScrollBar bar, uintptr_t code, int32_t thumb_position)
     if (wanted == position)
         return;
     int32_t shift = position - wanted;
+    shell.scroll_kept = false;
     scroll_window(shell.main_window, vertical ? 0 : shift, vertical ? shift : 0);
     position = wanted;
     set_scroll_pos(shell.main_window, bar, position);

@@ -74,8 +74,9 @@ void press_key(uintptr_t key, intptr_t keys)
             continue;
         if (binding.command != 0) {
             // A key does what its menu item does, and nothing while the item
-            // is disabled.
-            if (command_enabled(binding.command))
+            // is disabled; but the quit keys close the window during a
+            // decode too, as the window's close button does.
+            if (command_enabled(binding.command) || binding.command == CMD_EXIT)
                 send_message(shell.main_window, WM_COMMAND, binding.command, 0);
             return;
         }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "decoder/decoder.h"
 #include "output/output_state.h"
@@ -52,6 +53,9 @@ struct ShellState {
     SizeMode size_choice = SIZE_AUTO;  // Display's checked size item
 
     GlobalHandle image_dib = nullptr;
+    // The pictures the clipboard offers, once per copy it has not let go
+    // of; each is freed when neither the window nor the clipboard holds it.
+    std::vector<GlobalHandle> copied_dibs;
 
     // Set while load_jpeg runs; a close asked for meanwhile is kept until
     // the decode has ended.
@@ -78,6 +82,11 @@ struct ShellState {
     // A fit met a minimised or full-screen window: it is done once the
     // window is back to normal.
     bool fit_pending = false;
+    // The scroll position from before full screen, given back in the window
+    // until the user scrolls or another picture is fitted.
+    bool scroll_kept = false;
+    int32_t kept_scroll_x = 0;
+    int32_t kept_scroll_y = 0;
     // Dragging with the left button: the picture point held under the pointer.
     bool dragging = false;
     int32_t drag_anchor_x = 0;

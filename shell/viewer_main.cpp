@@ -1,6 +1,5 @@
 #include "shell/viewer_main.h"
 
-#include "shell/display.h"
 #include "shell/file_name.h"
 #include "shell/menu.h"
 #include "shell/resources.h"
@@ -38,14 +37,13 @@ int viewer_main(const std::string& file_argument)
     WindowHandle window =
         create_window(CLASS_NAME, APP_TITLE, START_X, START_Y, START_WIDTH, START_HEIGHT);
     if (window != nullptr) {
-        FrameMargins before = get_frame_margins(window);
         show_window(window);
-        // A window system that tells the frame only once the window is
-        // shown (Wayland's decorations) has the picture fitted again with it.
-        if (shell.image_dib != nullptr && get_frame_margins(window) != before)
-            fit_window();
         update_window(window);
         shell.main_menu = get_menu(window);
+        // The file named at start is decoded in the shown window, empty
+        // until then, so that the user sees it and can close it meanwhile.
+        if (!shell.file_name.empty())
+            send_message(window, WM_COMMAND, CMD_REDRAW, 0);
     }
     return run_message_loop();
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-// Registers the window class, creates the main window (decoding
-// `file_argument` on the way when it is not empty), shows it and runs the
-// message loop. Returns the quit code.
+// Registers the window class, creates and shows the main window, decodes
+// `file_argument` in it when that is not empty, and runs the message loop.
+// Returns the quit code.
 int viewer_main(const std::string& file_argument);

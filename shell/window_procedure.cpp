@@ -1,9 +1,11 @@
 #include "shell/window_procedure.h"
 
+#include "shell/clipboard.h"
 #include "shell/commands.h"
 #include "shell/display.h"
 #include "shell/key_bindings.h"
 #include "shell/shell_state.h"
+#include "shell/undrawable_picture.h"
 
 namespace {
 
@@ -23,13 +25,7 @@ void create_main_window(WindowHandle window)
     shell.max_window_width = screen.width - SCREEN_MARGIN;
     set_scroll_range(window, SB_VERT, 0, 0);
     set_scroll_range(window, SB_HORZ, 0, 0);
-    // A file named on the command line is decoded, and the window fitted to
-    // it, before the window is first shown.
-    if (!shell.file_name.empty())
-        send_message(window, WM_COMMAND, CMD_REDRAW, 0);
-    // The window may have been closed while that decode ran.
-    if (!shell.closed)
-        drag_accept_files(window, true);
+    drag_accept_files(window, true);
 }
 
 void destroy_main_window(WindowHandle window)
@@ -150,6 +146,9 @@ intptr_t main_window_procedure(WindowHandle window, uint32_t message, uintptr_t 
         return 0;
     case WM_SETFOCUS:
         invalidate_rect(window, false);
+        return 0;
+    case WM_PICTURE_NOT_DRAWN:
+        report_undrawable_picture();
         return 0;
     default:
         return default_window_proc(window, message, wparam, lparam);

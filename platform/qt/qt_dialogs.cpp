@@ -59,8 +59,10 @@ public:
                 place(button, control.x, control.y, control.width, control.height);
                 button->setDefault(control.id == static_cast<int>(IDOK));
                 uintptr_t id = static_cast<uintptr_t>(control.id);
-                connect(button, &QPushButton::clicked, this,
+                connect(button, &QPushButton::clicked, this, [this, id] {
+                    run_shielded(
                         [this, id] { procedure_(static_cast<QDialog*>(this), WM_COMMAND, id, 0); });
+                });
                 break;
             }
             }
@@ -68,7 +70,10 @@ public:
     }
 
     // Escape, and the window system's close, arrive as a cancel command.
-    void reject() override { procedure_(static_cast<QDialog*>(this), WM_COMMAND, IDCANCEL, 0); }
+    void reject() override
+    {
+        run_shielded([this] { procedure_(static_cast<QDialog*>(this), WM_COMMAND, IDCANCEL, 0); });
+    }
 
 private:
     DialogProc procedure_;

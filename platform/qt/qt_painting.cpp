@@ -10,6 +10,10 @@ namespace {
 // The context of a paint asked for outside a paint event: it draws nothing.
 DeviceContextData no_paint;
 
+// The most memory a paint converts the DIB's indices into at a time: 256
+// KiB, 64 rows of a 1024-pixel band.
+constexpr int64_t STRIP_BYTES = 256 * 1024;
+
 }  // namespace
 
 uint32_t qt_dib_colours(const uint8_t* header, QRgb (&rgb)[256])
@@ -33,12 +37,12 @@ DeviceContext begin_paint(WindowHandle window, Rect& update)
 
 void end_paint(WindowHandle, DeviceContext) {}
 
-void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
+bool set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t source_x, int32_t source_y, int32_t first_scan,
                             int32_t scan_count, const uint8_t* bits, const uint8_t* header)
 {
     if (dc->painter == nullptr || dib_bit_count(header) != 8)
-        return;
+        return true;
     int32_t width_of_dib = dib_width(header);
     int32_t height_of_dib = dib_height(header);
     int64_t stride = dib_stride(header);
@@ -49,18 +53,34 @@ void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
     int32_t low = std::max({source_y, first_scan, 0});
     int32_t high = std::min({source_y + height, first_scan + scan_count, height_of_dib});
     if (left >= right || low >= high)
-        return;
+        return true;
 
+    // The band goes through one strip of at most STRIP_BYTES, whatever the
+    // size of the window, so that drawing needs little memory; when even
+    // that is not to be had, nothing is drawn.
+    int32_t columns = right - left;
+    int32_t strip_rows = static_cast<int32_t>(
+        std::clamp<int64_t>(STRIP_BYTES / (int64_t{columns} * 4), 1, high - low));
+    QImage strip(columns, strip_rows, QImage::Format_RGB32);
+    if (strip.isNull())
+        return false;
     QRgb rgb[256];
     qt_dib_colours(header, rgb);
-    // Rows are bottom-up: the highest row of the band is drawn first.
-    QImage image(right - left, high - low, QImage::Format_RGB32);
-    for (int32_t row = high - 1; row >= low; --row) {
-        const uint8_t* source = bits + (row - first_scan) * stride + left;
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(high - 1 - row));
-        for (int32_t column = 0; column < right - left; ++column)
-            line[column] = rgb[source[column]];
-    }
     dc->painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    dc->painter->drawImage(QPoint(x + left - source_x, y + source_y + height - high), image);
+    int32_t to_x = x + left - source_x;
+    // Rows are bottom-up: the highest row of the band is drawn first, at the
+    // top.
+    int32_t to_y = y + source_y + height - high;
+    for (int32_t top_row = high - 1; top_row >= low; top_row -= strip_rows) {
+        int32_t rows = std::min(strip_rows, top_row - low + 1);
+        for (int32_t i = 0; i < rows; ++i) {
+            const uint8_t* source = bits + (top_row - i - first_scan) * stride + left;
+            auto* line = reinterpret_cast<QRgb*>(strip.scanLine(i));
+            for (int32_t column = 0; column < columns; ++column)
+                line[column] = rgb[source[column]];
+        }
+        dc->painter->drawImage(QPoint(to_x, to_y), strip, QRect(0, 0, columns, rows));
+        to_y += rows;
+    }
+    return true;
 }

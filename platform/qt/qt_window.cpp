@@ -11,7 +11,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
@@ -19,6 +22,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -83,6 +87,37 @@ uintptr_t scroll_code(int action)
 
 }  // namespace
 
+void report_unfinished_work(const char* reason) noexcept
+{
+    std::fprintf(stderr, "orvane: %s; the last action was left unfinished\n", reason);
+}
+
+QStyle::SubControl ScrollBarWidget::part_at(QPoint point) const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, point, this);
+}
+
+namespace {
+
+// The application's style, except that a trough held with the mouse pages
+// on until the window stops it at the pointer: Qt's own stop counts in its
+// page step, the whole client, which is four of the program's pages.
+class BarStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_Slider_StopMouseOverSlider)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+}  // namespace
+
 MainWindow* main_window_of(WindowHandle window)
 {
     return static_cast<MainWindow*>(window);
@@ -136,7 +171,7 @@ MainWindow::MainWindow(const WindowClass& window_class_)
     : window_class(window_class_)
     , menu_bar(new QMenuBar(this))
     , client(new ClientArea(this))
-    , bars{new QScrollBar(Qt::Horizontal, this), new QScrollBar(Qt::Vertical, this)}
+    , bars{new ScrollBarWidget(Qt::Horizontal, this), new ScrollBarWidget(Qt::Vertical, this)}
     , watcher(new QFileSystemWatcher(this))
     , watch_settle(new QTimer(this))
 {
@@ -149,12 +184,18 @@ MainWindow::MainWindow(const WindowClass& window_class_)
             QCursor(QPixmap::fromImage(picture_image(cursor)), cursor.hot_x, cursor.hot_y));
     }
     build_menu();
+    // Made after the bars, so that it outlives them.
+    auto* bar_style = new BarStyle(QStyleFactory::create(QApplication::style()->name()));
+    bar_style->setParent(this);
     connect_bar(SB_HORZ);
     connect_bar(SB_VERT);
+    bars[SB_HORZ]->setStyle(bar_style);
+    bars[SB_VERT]->setStyle(bar_style);
     watch_settle->setSingleShot(true);
     watch_settle->setInterval(WATCH_SETTLE_MS);
     connect(watcher, &QFileSystemWatcher::fileChanged, watch_settle, qOverload<>(&QTimer::start));
-    connect(watch_settle, &QTimer::timeout, this, [this] { watched_file_settled(); });
+    connect(watch_settle, &QTimer::timeout, this,
+            [this] { run_shielded([this] { watched_file_settled(); }); });
 }
 
 void MainWindow::build_menu()
@@ -189,6 +230,25 @@ void MainWindow::build_menu()
     }
 }
 
+bool MainWindow::trough_page_reaches_pointer(ScrollBar which, uintptr_t code) const
+{
+    if (!bar_held_[which])
+        return true;
+    QStyle::SubControl part = bars[which]->part_at(bar_pointer_[which]);
+    return part ==
+           (code == SB_PAGEDOWN ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage);
+}
+
+void MainWindow::follow_bar_pointer(ScrollBar which, QEvent* event)
+{
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+        bar_held_[which] = true;
+    else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+        bar_held_[which] = false;
+    bar_pointer_[which] = mouse->position().toPoint();
+}
+
 void MainWindow::connect_bar(ScrollBar which)
 {
     QScrollBar* bar = bars[which];
@@ -198,7 +258,7 @@ void MainWindow::connect_bar(ScrollBar which)
     bar->setContextMenuPolicy(Qt::NoContextMenu);
     bar->installEventFilter(this);
     uint32_t message = which == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
-    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, message](int action) {
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, which, bar, message](int action) {
         uintptr_t code = scroll_code(action);
         if (code == SB_THUMBTRACK && !bar->isSliderDown()) {
             // The echo of a released thumb, told already.
@@ -209,6 +269,9 @@ void MainWindow::connect_bar(ScrollBar which)
         // The slider has moved itself; only the window procedure moves it.
         if (code != SB_THUMBTRACK)
             bar->setSliderPosition(bar->value());
+        // A held trough pages until the thumb has come under the pointer.
+        if ((code == SB_PAGEUP || code == SB_PAGEDOWN) && !trough_page_reaches_pointer(which, code))
+            return;
         send(message, code, position);
     });
     connect(bar, &QAbstractSlider::sliderMoved, this,
@@ -225,7 +288,9 @@ intptr_t MainWindow::send(uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
     if (destroyed && message != WM_DESTROY)
         return 0;
-    return window_class.procedure(this, message, wparam, lparam);
+    intptr_t result = 0;
+    run_shielded([&] { result = window_class.procedure(this, message, wparam, lparam); });
+    return result;
 }
 
 int MainWindow::menu_bar_height() const
@@ -414,6 +479,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         send_wheel(across ? Qt::Horizontal : Qt::Vertical, wheel->angleDelta(), wheel->modifiers());
         return true;
     }
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+        event->type() == QEvent::MouseButtonRelease)
+        follow_bar_pointer(watched == bars[SB_HORZ] ? SB_HORZ : SB_VERT, event);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -448,13 +516,15 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    DropData drop;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-        drop.paths.push_back(QFile::encodeName(path).toStdString());
-    }
-    if (drop.paths.empty())
-        return;
-    event->acceptProposedAction();
-    send(WM_DROPFILES, reinterpret_cast<uintptr_t>(&drop), 0);
+    run_shielded([&] {
+        DropData drop;
+        for (const QUrl& url : event->mimeData()->urls()) {
+            QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+            drop.paths.push_back(QFile::encodeName(path).toStdString());
+        }
+        if (drop.paths.empty())
+            return;
+        event->acceptProposedAction();
+        send(WM_DROPFILES, reinterpret_cast<uintptr_t>(&drop), 0);
+    });
 }

@@ -9,9 +9,12 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
 
+#include <exception>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,14 @@ struct DropData {
 };
 
 class MainWindow;
+
+// A scroll bar that tells which of its parts lies under a point.
+class ScrollBarWidget : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+    // The thumb, an arrow, or the trough before or after the thumb.
+    QStyle::SubControl part_at(QPoint point) const;
+};
 
 // The client area: draws nothing itself, so that the program's paints and
 // scrolls decide every pixel.
@@ -80,7 +91,7 @@ public:
     WindowClass window_class;
     QMenuBar* menu_bar;
     ClientArea* client;
-    QScrollBar* bars[2];  // by ScrollBar
+    ScrollBarWidget* bars[2];  // by ScrollBar
     MenuData menu;
     DeviceContextData* painting = nullptr;
     bool created = false;
@@ -108,14 +119,37 @@ protected:
 private:
     void build_menu();
     void connect_bar(ScrollBar bar);
+    bool trough_page_reaches_pointer(ScrollBar bar, uintptr_t code) const;
+    void follow_bar_pointer(ScrollBar bar, QEvent* event);
     void send_wheel(Qt::Orientation orientation, QPoint angle, Qt::KeyboardModifiers keys);
     void send_size();
     void watched_file_settled();
 
+    // Where the left button is held in a bar, by ScrollBar, while it is.
+    bool bar_held_[2] = {false, false};
+    QPoint bar_pointer_[2];
     QSize client_size_sent_{-1, -1};
     bool sizing_ = false;
     bool layout_again_ = false;
 };
+
+// Tells on standard error of work left undone for `reason`.
+void report_unfinished_work(const char* reason) noexcept;
+
+// Runs `work` where Qt calls the program (an event handler, a slot, a
+// callback), which no exception may leave: one that would is told on
+// standard error instead, and the rest of the work is dropped.
+template <typename Work>
+void run_shielded(Work&& work) noexcept
+{
+    try {
+        work();
+    } catch (const std::bad_alloc&) {
+        report_unfinished_work("out of memory");
+    } catch (const std::exception& error) {
+        report_unfinished_work(error.what());
+    }
+}
 
 MainWindow* main_window_of(WindowHandle window);
 QString system_text(const char* text);

@@ -122,6 +122,15 @@ intptr_t send_message(WindowHandle window, uint32_t message, uintptr_t wparam, i
     return main_window_of(window)->send(message, wparam, lparam);
 }
 
+void post_message(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    MainWindow* main = main_window_of(window);
+    // Dropped with the window, should it go first.
+    QMetaObject::invokeMethod(
+        main, [main, message, wparam, lparam] { main->send(message, wparam, lparam); },
+        Qt::QueuedConnection);
+}
+
 int run_message_loop()
 {
     // A quit posted before the loop started, during the window's creation,
@@ -189,6 +198,12 @@ void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32
 bool is_iconic(WindowHandle window)
 {
     return main_window_of(window)->isMinimized();
+}
+
+bool is_maximized(WindowHandle window)
+{
+    MainWindow* main = main_window_of(window);
+    return main->isMaximized() && !main->isFullScreen();
 }
 
 void set_full_screen(WindowHandle window, bool full_screen)

@@ -336,6 +336,7 @@ struct CloseCase {
     const char* name;
     uint32_t message;
     uintptr_t wparam;
+    intptr_t lparam;
 };
 
 void PrintTo(const CloseCase& c, std::ostream* out)
@@ -344,9 +345,11 @@ void PrintTo(const CloseCase& c, std::ostream* out)
 }
 
 const CloseCase CLOSE_CASES[] = {
-    {"window closed", WM_CLOSE, 0},
-    {"exit chosen", WM_COMMAND, CMD_EXIT},
-    {"system close", WM_SYSCOMMAND, SC_CLOSE},
+    {"window closed", WM_CLOSE, 0, 0},
+    {"exit chosen", WM_COMMAND, CMD_EXIT, 0},
+    {"system close", WM_SYSCOMMAND, SC_CLOSE, 0},
+    {"ctrl q pressed", WM_KEYDOWN, 'Q', MK_CONTROL},
+    {"ctrl w pressed", WM_KEYDOWN, 'W', MK_CONTROL},
 };
 
 class CloseDuringDecodeTest : public ShellCaseTest<CloseCase> {};
@@ -355,7 +358,8 @@ TEST_P(CloseDuringDecodeTest, EndsTheDecodeAndClosesWithoutAMessage)
 {
     const CloseCase& c = GetParam();
     start();
-    platform.pending.push_back([&] { send_message(platform.window, c.message, c.wparam, 0); });
+    platform.pending.push_back(
+        [&] { send_message(platform.window, c.message, c.wparam, c.lparam); });
     open("/pics/slow.jpg", {.width = 64, .height = 4000});
 
     // The decode saw the request at its next row.

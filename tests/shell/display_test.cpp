@@ -258,6 +258,28 @@ TEST_F(DisplayTest, FullScreenShowsThePictureAtTheTopLeftAndGivesTheWindowBack)
     EXPECT_EQ(platform.window_rect.bottom - platform.window_rect.top, 720);
 }
 
+// Full screen shows more of the picture, which clamps the scroll position;
+// back in the window, the position from before is given back, unless the
+// user scrolled meanwhile.
+TEST_F(DisplayTest, LeavingFullScreenGivesTheScrollPositionBack)
+{
+    start_with_picture(600, 1000);
+    scroll(SB_VERT, SB_THUMBPOSITION, shell.scroll_y_max);
+    int32_t bottom = shell.scroll_y;
+    ASSERT_GT(bottom, 1000 - 768);
+
+    command(CMD_FULL_SCREEN);
+    EXPECT_EQ(shell.scroll_y, 1000 - 768);
+    command(CMD_FULL_SCREEN);
+    EXPECT_EQ(shell.scroll_y, bottom);
+    EXPECT_EQ(platform.bars[SB_VERT].position, bottom);
+
+    command(CMD_FULL_SCREEN);
+    scroll(SB_VERT, SB_THUMBPOSITION, 100);
+    command(CMD_FULL_SCREEN);
+    EXPECT_EQ(shell.scroll_y, 100);
+}
+
 void drag(std::initializer_list<Point> points)
 {
     const Point* at = points.begin();
@@ -476,6 +498,38 @@ TEST_P(ScrollTest, ScrollCodesMoveThePictureByTheirSteps)
 
 INSTANTIATE_TEST_SUITE_P(Table, ScrollTest, ::testing::ValuesIn(SCROLL_CASES),
                          case_name<ScrollCase>);
+
+// A paint that finds no memory to draw with: the window lets go of the
+// picture, and once the paint is over shows the window of no picture and
+// says why, naming the file.
+TEST_F(DisplayTest, PictureThatCannotBeDrawnIsLetGoOfAndReported)
+{
+    platform.screen_width = 400;
+    platform.screen_height = 300;
+    start_with_picture(600, 500);
+    ASSERT_TRUE(platform.bars[SB_VERT].shown);
+    platform.drawing_fails = true;
+    testing::internal::CaptureStderr();
+    paint_whole_client();
+    EXPECT_EQ(shell.image_dib, nullptr);
+    EXPECT_TRUE(platform.message_boxes.empty()) << "no box inside the paint";
+
+    dispatch_pending_messages();
+    std::string error_output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(platform.message_boxes,
+              std::vector<std::string>{
+                  "Orvane 1.1|out of memory...\nnot enough memory to draw picture.jpg\n"});
+    EXPECT_EQ(error_output,
+              "orvane: out of memory...\norvane: not enough memory to draw picture.jpg\n");
+    EXPECT_EQ(platform.title, "Orvane 1.1");
+    EXPECT_FALSE(platform.bars[SB_VERT].shown);
+    EXPECT_FALSE(platform.bars[SB_HORZ].shown);
+    size_t blits = platform.blits.size();
+    paint_whole_client();
+    EXPECT_EQ(platform.blits.size(), blits);
+    send_message(platform.window, WM_KEYDOWN, 'C', MK_CONTROL);
+    EXPECT_TRUE(platform.clipboard.empty());
+}
 
 TEST_F(DisplayTest, ThumbBeyondASmallMaximumStopsThere)
 {

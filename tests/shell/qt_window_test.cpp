@@ -2,6 +2,8 @@
 // painted pixels, menus during a decode, drops, dialogs, scrolling, closing.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -53,8 +56,9 @@ namespace {
 std::string test_home;
 
 // Runs the program on `file` as from a terminal; `steps` run with the main
-// window once it is shown (the decode of `file` runs before, while it is
-// created), and the window is closed after them if they leave it open.
+// window once the program's message loop runs (the decode of `file` runs
+// before, in the shown window), and the window is closed after them if they
+// leave it open.
 int run_viewer(const std::string& file, const std::function<void(MainWindow*)>& steps)
 {
     shell = ShellState{};
@@ -62,7 +66,7 @@ int run_viewer(const std::string& file, const std::function<void(MainWindow*)>& 
     starter.setInterval(0);
     QObject::connect(&starter, &QTimer::timeout, [&] {
         MainWindow* window = main_window_of(shell.main_window);
-        if (window == nullptr || !window->isVisible())
+        if (window == nullptr || !window->isVisible() || QThread::currentThread()->loopLevel() == 0)
             return;
         starter.stop();
         // The window is deleted soon after it has been destroyed.
@@ -472,10 +476,16 @@ TEST_F(QtWindowTest, ClosingDuringAMarkerSearchOverAHugeFileEndsIt)
     EXPECT_LT(decoder_state->input_offset, uint64_t{1} << 30);
 }
 
-TEST_F(QtWindowTest, CloseDuringTheDecodeAtStartEndsTheProgramBeforeItsLoop)
+// The file named at start is decoded in the window already shown, empty and
+// titled as without a file, so that the user sees it and can close it: a
+// 20 GB file of zeros after SOI would otherwise hold an invisible program.
+TEST_F(QtWindowTest, DecodeAtStartRunsInTheShownWindowAndACloseEndsTheProgram)
 {
-    TempFile file(blocky_jpeg(64, 4096, false));
+    TempFile file({0xFF, 0xD8});
+    ASSERT_EQ(truncate(file.path().c_str(), 20LL << 30), 0);
     bool loop_ran = false;
+    bool shown_during = false;
+    std::string title_during;
     // Runs only if the program enters its message loop after the close.
     QTimer in_loop;
     in_loop.setSingleShot(true);
@@ -488,7 +498,10 @@ TEST_F(QtWindowTest, CloseDuringTheDecodeAtStartEndsTheProgramBeforeItsLoop)
         if (!shell.decoding)
             return;
         closer.stop();
-        main_window_of(shell.main_window)->close();
+        MainWindow* window = main_window_of(shell.main_window);
+        shown_during = window->isVisible();
+        title_during = window->windowTitle().toStdString();
+        window->close();
         in_loop.start(0);
     });
     closer.start(0);
@@ -496,10 +509,13 @@ TEST_F(QtWindowTest, CloseDuringTheDecodeAtStartEndsTheProgramBeforeItsLoop)
 
     int code = viewer_main(file.path());
 
+    EXPECT_TRUE(shown_during);
+    EXPECT_EQ(title_during, "Orvane 1.1");
     EXPECT_FALSE(loop_ran);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(shell.closed);
     EXPECT_EQ(shell.image_dib, nullptr);
+    EXPECT_LT(decoder_state->input_offset, uint64_t{1} << 30);
 }
 
 TEST_F(QtWindowTest, OpenDialogShowsJpegFilesAndWritesNothing)
@@ -604,6 +620,53 @@ void press_key(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::N
     QCoreApplication::processEvents();
 }
 
+void press_bar(QScrollBar* bar, QEvent::Type type, QPoint at)
+{
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, bar->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &event);
+}
+
+// Holding the button in a bar's trough pages on, as holding an arrow key
+// does, until the thumb comes under the pointer; letting go stops it.
+TEST_F(QtWindowTest, HoldingTheMouseInATroughRepeatsPaging)
+{
+    TempFile file(blocky_jpeg(300, 4000, false));
+    run_viewer("", [&](MainWindow* window) {
+        // Several windows tall, at full size.
+        action(window, CMD_FULL_SIZE)->trigger();
+        open_now(window, file.path());
+        ScrollBarWidget* bar = window->bars[SB_VERT];
+        ASSERT_TRUE(bar->isVisible());
+        QPoint near_end(bar->width() / 2, bar->height() - bar->width() - 4);
+        press_bar(bar, QEvent::MouseButtonPress, near_end);
+        EXPECT_EQ(shell.scroll_y, shell.page_y);
+        EXPECT_TRUE(wait_for([&] { return shell.scroll_y >= 4 * shell.page_y; })) << shell.scroll_y;
+        press_bar(bar, QEvent::MouseButtonRelease, near_end);
+        int32_t released_at = shell.scroll_y;
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(shell.scroll_y, released_at);
+        EXPECT_EQ(bar->value(), released_at);
+
+        // Held in the middle of the trough, paging stops at the pointer.
+        QPoint middle(bar->width() / 2, bar->height() / 2);
+        press_key(window, Qt::Key_Home);
+        press_bar(bar, QEvent::MouseButtonPress, middle);
+        ASSERT_TRUE(wait_for([&] { return shell.scroll_y >= 3 * shell.page_y; }));
+        ASSERT_TRUE(wait_for([&] { return bar->part_at(middle) == QStyle::SC_ScrollBarSlider; }));
+        int32_t reached = shell.scroll_y;
+        idle.restart();
+        while (idle.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(shell.scroll_y, reached);
+        EXPECT_LT(shell.scroll_y, shell.scroll_y_max);
+        press_bar(bar, QEvent::MouseButtonRelease, middle);
+    });
+}
+
 TEST_F(QtWindowTest, FullScreenFillsTheScreenInBlackAndGivesTheWindowBack)
 {
     TempFile file(blocky_jpeg(200, 120, true));
@@ -631,29 +694,211 @@ TEST_F(QtWindowTest, FullScreenFillsTheScreenInBlackAndGivesTheWindowBack)
     });
 }
 
-TEST_F(QtWindowTest, CopyPutsThePictureAsShownOnTheClipboard)
+// The fit is for a window of normal size: a maximised one stays so, and is
+// fitted to the picture when it is restored.
+TEST_F(QtWindowTest, PictureOpenedInAMaximisedWindowKeepsItMaximised)
+{
+    TempFile first(blocky_jpeg(200, 120, false));
+    TempFile second(blocky_jpeg(160, 96, true));
+    run_viewer(first.path(), [&](MainWindow* window) {
+        window->showMaximized();
+        QRect screen = window->screen()->availableGeometry();
+        ASSERT_TRUE(wait_for([&] { return window->frameGeometry() == screen; }));
+        QRect maximised = window->frameGeometry();
+        open_now(window, second.path());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->isMaximized());
+        EXPECT_EQ(window->frameGeometry(), maximised);
+        EXPECT_EQ(wrong_pixels(client_pixels(window).copy(0, 0, 160, 96)), 0);
+
+        window->showNormal();
+        ASSERT_TRUE(wait_for([&] { return !window->isMaximized(); }));
+        EXPECT_TRUE(wait_for([&] { return window->client->size() == QSize(160, 96); }));
+    });
+}
+
+TEST_F(QtWindowTest, LeavingFullScreenGivesTheScrollPositionBack)
+{
+    // Taller than the window and than the 800-pixel screen, at full size.
+    TempFile file(blocky_jpeg(300, 880, false));
+    run_viewer(file.path(), [&](MainWindow* window) {
+        press_key(window, Qt::Key_End);
+        int32_t bottom = shell.scroll_y;
+        ASSERT_GT(bottom, 880 - 800);
+        QRect before = window->frameGeometry();
+        press_key(window, Qt::Key_F11);
+        ASSERT_TRUE(wait_for([&] { return window->client->height() == 800; }));
+        EXPECT_EQ(shell.scroll_y, 880 - 800);
+        press_key(window, Qt::Key_Escape);
+        ASSERT_TRUE(wait_for([&] { return window->frameGeometry() == before; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shell.scroll_y, bottom);
+        EXPECT_EQ(window->bars[SB_VERT]->value(), bottom);
+        EXPECT_EQ(wrong_pixels(client_pixels(window)), 0);
+    });
+}
+
+// The bytes of the shown DIB, header to last row.
+QByteArray shown_dib()
+{
+    const uint8_t* header = global_lock(shell.image_dib);
+    QByteArray dib(
+        reinterpret_cast<const char*>(header),
+        static_cast<qsizetype>(DIB_BITS_OFFSET + dib_stride(header) * dib_height(header)));
+    global_unlock(shell.image_dib);
+    return dib;
+}
+
+TEST_F(QtWindowTest, CopyOffersThePictureAsShownAndMakesEachFormWhenAskedFor)
 {
     TempFile file(blocky_jpeg(37, 21, true));
+    TempFile other(blocky_jpeg(16, 16, false));
     run_viewer(file.path(), [&](MainWindow* window) {
         QApplication::clipboard()->clear();
         press_key(window, Qt::Key_C, Qt::ControlModifier);
         const QMimeData* data = QApplication::clipboard()->mimeData();
         ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->formats(), QStringList({"image/png", "image/bmp"}));
+        // Nothing is made at the copy: a pixel changed after it shows in
+        // both forms.
+        uint8_t* corner = dib_pixel_pointer(global_lock(shell.image_dib), 0, 20);
+        *corner = static_cast<uint8_t>(*corner ^ 1);
+        global_unlock(shell.image_dib);
+
         QImage png = QImage::fromData(data->data("image/png"), "PNG");
         ASSERT_EQ(png.size(), QSize(37, 21));
         EXPECT_EQ(png.format(), QImage::Format_Indexed8);
         EXPECT_EQ(wrong_pixels(png.convertToFormat(QImage::Format_RGB32)), 0);
-
         QByteArray bmp = data->data("image/bmp");
-        const uint8_t* header = global_lock(shell.image_dib);
-        QByteArray dib(reinterpret_cast<const char*>(header), 40 + 1024 + 40 * 21);
-        global_unlock(shell.image_dib);
+        QByteArray dib = shown_dib();
         ASSERT_EQ(bmp.size(), 14 + dib.size());
         EXPECT_TRUE(bmp.startsWith("BM"));
         EXPECT_EQ(bmp.mid(14), dib);
         QImage read_back = QImage::fromData(bmp, "BMP");
         EXPECT_EQ(wrong_pixels(read_back.convertToFormat(QImage::Format_RGB32)), 0);
+
+        // The window shows another picture; the clipboard keeps the copied
+        // one until it is emptied, and then lets it go (the fixture checks
+        // that no block is left).
+        open_now(window, other.path());
+        EXPECT_EQ(data->data("image/bmp").mid(14), dib);
+        QApplication::clipboard()->clear();
     });
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SPACE_CAPPABLE = false;
+#else
+constexpr bool ADDRESS_SPACE_CAPPABLE = true;
+#endif
+
+// While it lives, the process gets at most 128 KiB of address space beyond
+// what it maps now, and every allocation of 64 KiB or more is mapped afresh:
+// any such allocation fails, as on a machine out of memory.
+class AddressSpaceCap {
+public:
+    AddressSpaceCap()
+    {
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+        getrlimit(RLIMIT_AS, &before_);
+        rlimit capped = before_;
+        capped.rlim_cur = mapped_bytes() + 128 * 1024;
+        setrlimit(RLIMIT_AS, &capped);
+    }
+    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &before_); }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+private:
+    static rlim_t mapped_bytes()
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmSize:", 0) == 0)
+                return std::stoull(line.substr(7)) * 1024;
+        }
+        return RLIM_INFINITY;
+    }
+
+    rlimit before_{};
+};
+
+// In a child process of its own, that the cap dies with: runs the viewer on
+// `path` and `steps` once it is shown; the child exits 0 if they return true.
+void in_capped_child(const std::string& path, const std::function<bool(MainWindow*)>& steps)
+{
+    bool passed = false;
+    run_viewer(path, [&](MainWindow* window) { passed = steps(window); });
+    // Without the destructors of the program's statics, which would take
+    // down the platform a second time.
+    std::fflush(nullptr);
+    std::_Exit(passed ? 0 : 1);
+}
+
+// Drawing needs a strip of memory of its own; without it, the window lets go
+// of the picture and says so, instead of writing through a null image.
+TEST_F(QtWindowTest, PictureThatCannotBeDrawnForWantOfMemoryIsLetGoOf)
+{
+    if (!ADDRESS_SPACE_CAPPABLE)
+        GTEST_SKIP() << "AddressSanitizer reserves the address space that the test caps";
+    TempFile file(blocky_jpeg(700, 600, false));
+    std::string expected_box = "out of memory...\nnot enough memory to draw " + file.path() + "\n";
+    EXPECT_EXIT(in_capped_child(file.path(),
+                                [&](MainWindow* window) {
+                                    QCoreApplication::processEvents();
+                                    std::string box;
+                                    handle_modal(window, [&](QWidget* modal) {
+                                        auto* message = qobject_cast<QMessageBox*>(modal);
+                                        if (message == nullptr)
+                                            return false;
+                                        box = message->text().toStdString();
+                                        click_button(message, "OK");
+                                        return true;
+                                    });
+                                    {
+                                        AddressSpaceCap cap;
+                                        window->client->repaint();
+                                    }
+                                    wait_for([&] { return !box.empty(); });
+                                    std::fprintf(stderr, "box: %s\ntitle: %s\n", box.c_str(),
+                                                 window->windowTitle().toStdString().c_str());
+                                    return box == expected_box && shell.image_dib == nullptr &&
+                                           window->windowTitle() == "Orvane 1.1";
+                                }),
+                testing::ExitedWithCode(0),
+                "orvane: out of memory...\norvane: not enough memory to draw ");
+}
+
+// Ctrl+C takes no memory to speak of; a form that cannot be made for want of
+// it is not given, and standard error says why, the program going on.
+TEST_F(QtWindowTest, CopyWithoutMemoryForItsFormsGivesNoneAndSaysWhy)
+{
+    if (!ADDRESS_SPACE_CAPPABLE)
+        GTEST_SKIP() << "AddressSanitizer reserves the address space that the test caps";
+    TempFile file(blocky_jpeg(700, 600, true));
+    EXPECT_EXIT(in_capped_child(file.path(),
+                                [&](MainWindow* window) {
+                                    QApplication::clipboard()->clear();
+                                    QByteArray png;
+                                    QByteArray bmp;
+                                    const QMimeData* data = nullptr;
+                                    {
+                                        AddressSpaceCap cap;
+                                        press_key(window, Qt::Key_C, Qt::ControlModifier);
+                                        data = QApplication::clipboard()->mimeData();
+                                        png = data->data("image/png");
+                                        bmp = data->data("image/bmp");
+                                    }
+                                    // With memory back, the forms are made.
+                                    bool made_later =
+                                        data->data("image/bmp").mid(14) == shown_dib();
+                                    QApplication::clipboard()->clear();
+                                    return png.isEmpty() && bmp.isEmpty() && made_later;
+                                }),
+                testing::ExitedWithCode(0),
+                "orvane: the picture cannot be copied as image/png: out of memory\n"
+                "(.*\n)?orvane: the picture cannot be copied as image/bmp: out of memory\n");
 }
 
 void mouse(QWidget* client, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
@@ -797,6 +1042,8 @@ TEST_F(QtWindowTest, OpenDialogStartsInThePicturesFolderAndTakesJpegNamesInAnyCa
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // A death test's child runs this program afresh, with its own platform.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The real widgets, without a display; and a home of their own.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     char home[] = "/tmp/orvane-home-XXXXXX";

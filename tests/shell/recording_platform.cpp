@@ -111,6 +111,15 @@ bool drop_files(const std::vector<std::string>& paths)
     return drop.finished;
 }
 
+void empty_clipboard()
+{
+    ClipboardRelease release = platform.clipboard_release;
+    platform.clipboard_release = nullptr;
+    platform.clipboard_dib = nullptr;
+    if (release != nullptr)
+        release(platform.clipboard_owner);
+}
+
 void minimise_window()
 {
     platform.iconic = true;
@@ -196,6 +205,11 @@ intptr_t send_message(WindowHandle window, uint32_t message, uintptr_t wparam, i
     return platform.procedure(window, message, wparam, lparam);
 }
 
+void post_message(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    platform.pending.push_back([=] { send_message(window, message, wparam, lparam); });
+}
+
 int run_message_loop()
 {
     while (!platform.quit_posted && !platform.pending.empty())
@@ -238,6 +252,12 @@ void move_window(WindowHandle, int32_t x, int32_t y, int32_t width, int32_t heig
 bool is_iconic(WindowHandle)
 {
     return platform.iconic;
+}
+
+// The viewer's tests of a maximised window run on Qt.
+bool is_maximized(WindowHandle)
+{
+    return false;
 }
 
 Rect get_client_rect(WindowHandle)
@@ -380,13 +400,15 @@ DeviceContext begin_paint(WindowHandle, Rect& update)
 
 void end_paint(WindowHandle, DeviceContext) {}
 
-void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
+bool set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t source_x, int32_t source_y, int32_t first_scan,
                             int32_t scan_count, const uint8_t* bits, const uint8_t* header)
 {
     platform.blits.push_back({x, y, width, height, source_x, source_y, first_scan, scan_count});
+    if (platform.drawing_fails)
+        return false;
     if (!dc->painting)
-        return;
+        return true;
     int32_t width_of_dib = dib_width(header);
     int32_t height_of_dib = dib_height(header);
     int64_t stride = (int64_t{width_of_dib} + 3) / 4 * 4;
@@ -410,14 +432,20 @@ void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
                 uint32_t{quad[2]} << 16 | uint32_t{quad[1]} << 8 | quad[0];
         }
     }
+    return true;
 }
 
-void set_clipboard_dib(WindowHandle, const uint8_t* header)
+void set_clipboard_dib(WindowHandle, const uint8_t* header, ClipboardRelease release, void* owner)
 {
     int64_t stride = (int64_t{dib_width(header)} + 3) / 4 * 4;
     size_t size =
         dib_header_size(header) + 256 * 4 + static_cast<size_t>(stride * dib_height(header));
     platform.clipboard.assign(header, header + size);
+    // The DIB there before is let go of first, as the desktop's clipboard does.
+    empty_clipboard();
+    platform.clipboard_dib = header;
+    platform.clipboard_release = release;
+    platform.clipboard_owner = owner;
 }
 
 void watch_file(WindowHandle, const std::string& path)

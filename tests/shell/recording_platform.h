@@ -45,6 +45,9 @@ struct RecordingPlatform {
     bool full_screen = false;
     Rect normal_rect;  // the window's place before full screen
 
+    // set_dib_bits_to_device finds no memory to draw with.
+    bool drawing_fails = false;
+
     // What the dialogs answer.
     bool open_dialog_chooses = false;
     std::string open_dialog_path;
@@ -82,7 +85,10 @@ struct RecordingPlatform {
     bool dialog_ended = false;
     intptr_t dialog_result = -1;
     std::vector<BlitCall> blits;
-    std::vector<uint8_t> clipboard;  // the DIB put there last, header to last row
+    std::vector<uint8_t> clipboard;          // the DIB put there last, header to last row
+    const uint8_t* clipboard_dib = nullptr;  // the DIB itself, until let go of
+    ClipboardRelease clipboard_release = nullptr;
+    void* clipboard_owner = nullptr;
     std::string watched_file;
 
     // The client area, row by row, 0xRRGGBB per pixel.
@@ -105,6 +111,9 @@ void paint_whole_client();
 
 // Drops `paths` on the window; true if the program released the drop.
 bool drop_files(const std::vector<std::string>& paths);
+
+// Another program takes the clipboard: the DIB there is let go of.
+void empty_clipboard();
 
 // The user minimises the window, or restores it to its former size.
 void minimise_window();

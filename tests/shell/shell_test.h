@@ -27,6 +27,8 @@ protected:
     {
         if (platform.window != nullptr && !platform.destroyed)
             send_message(platform.window, WM_CLOSE, 0, 0);
+        // As the platform stops.
+        empty_clipboard();
         EXPECT_EQ(global_blocks_alive(), blocks_before_) << "a picture was not freed";
     }
 

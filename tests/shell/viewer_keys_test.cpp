@@ -3,6 +3,7 @@
 // showing a file again when it is rewritten.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -80,7 +81,6 @@ TEST_F(ViewerKeysTest, KeysOfDisabledItemsDoNothingDuringADecode)
     platform.pending.push_back([] {
         press('O', MK_CONTROL);
         press(VK_F5);
-        press('Q', MK_CONTROL);
         press('N');
         press(VK_F1);
     });
@@ -219,6 +219,33 @@ TEST_F(ViewerKeysTest, CtrlCCopiesTheDibAsShown)
     std::vector<uint8_t> dib(header, header + 40 + 1024 + 8 * 3);
     global_unlock(shell.image_dib);
     EXPECT_EQ(platform.clipboard, dib);
+}
+
+// The clipboard offers the DIB itself: it stays while either the window or
+// the clipboard holds it, and is freed when the last lets go, in either
+// order.
+TEST_F(ViewerKeysTest, CopiedPictureLivesUntilWindowAndClipboardLetGo)
+{
+    start();
+    int before = global_blocks_alive();
+    open("/pics/a.jpg", {.width = 5, .height = 3});
+    press('C', MK_CONTROL);
+    press('C', MK_CONTROL);
+    std::vector<uint8_t> copied = platform.clipboard;
+    const uint8_t* offered = platform.clipboard_dib;
+
+    open("/pics/b.jpg", {.width = 4, .height = 4});
+    EXPECT_EQ(global_blocks_alive(), before + 2) << "the copy outlives the window's hold";
+    EXPECT_TRUE(std::equal(copied.begin(), copied.end(), offered));
+    empty_clipboard();
+    EXPECT_EQ(global_blocks_alive(), before + 1);
+
+    press('C', MK_CONTROL);
+    empty_clipboard();
+    EXPECT_EQ(global_blocks_alive(), before + 1) << "the window still shows it";
+    press('C', MK_CONTROL);
+    command(CMD_EXIT);
+    EXPECT_EQ(global_blocks_alive(), before + 1) << "the clipboard still offers it";
 }
 
 TEST_F(ViewerKeysTest, RewrittenFileIsDecodedAgainAndWatchedFromTheStart)
