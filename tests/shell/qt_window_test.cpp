@@ -758,6 +758,111 @@ TEST_F(QtWindowTest, RewrittenFileIsShownAgainOnce)
     EXPECT_EQ(file_changes, 2);
 }
 
+// Handles events for `milliseconds`.
+void run_for(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    wait_for([&] { return clock.elapsed() >= milliseconds; });
+}
+
+// The texts of every message box that opens, each closed at once.
+void count_boxes(MainWindow* window, std::vector<std::string>& texts)
+{
+    handle_modal(window, [&texts](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box != nullptr) {
+            texts.push_back(box->text().toStdString());
+            box->done(0);
+        }
+        return false;
+    });
+}
+
+const Bytes PROGRESSIVE_HEADER = {0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00, 0x10,
+                                  0x00, 0x10, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9};
+
+TEST_F(QtWindowTest, SlowRewriteShowsTheFinalFileWithoutABoxAndARefusalWithOne)
+{
+    TempFile file(blocky_jpeg(200, 48, false));
+    Bytes next = blocky_jpeg(240, 64, false);
+    std::vector<std::string> boxes;
+    run_viewer(file.path(), [&](MainWindow* window) {
+        window->watch_settle->setInterval(50);
+        count_boxes(window, boxes);
+        // Six pieces, each pause long enough for the window to read the
+        // file half-written, all within the time a failure waits.
+        constexpr size_t PIECES = 6;
+        write_bytes(file.path(), next, 0, 0, QIODevice::WriteOnly | QIODevice::Truncate);
+        for (size_t piece = 0; piece < PIECES; ++piece) {
+            run_for(150);
+            write_bytes(file.path(), next, next.size() * piece / PIECES,
+                        next.size() * (piece + 1) / PIECES, QIODevice::Append);
+        }
+        ASSERT_TRUE(wait_for([&] { return shell.picture_width == 240; }));
+        std::string title = window->windowTitle().toStdString();
+        std::string name = file.path().substr(file.path().rfind('/') + 1);
+        EXPECT_EQ(title, "Orvane 1.1 <" + name + " 240x64  Y >");
+        run_for(1500);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+        // Rewritten into a kind the decoder refuses: one box, once the file
+        // rests, over the picture shown before.
+        write_bytes(file.path(), PROGRESSIVE_HEADER, 0, PROGRESSIVE_HEADER.size(),
+                    QIODevice::WriteOnly | QIODevice::Truncate);
+        ASSERT_TRUE(wait_for([&] { return !boxes.empty(); }));
+        run_for(300);
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(window->windowTitle().toStdString(), title);
+        EXPECT_EQ(shell.picture_width, 240);
+    });
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], file.path() +
+                            ": Marker c2 shouldn't be here!\nthis is a progressive JPEG; only "
+                            "baseline JPEG files are shown");
+}
+
+TEST_F(QtWindowTest, RefusedFileLeavesThePictureItsTitleAndCopyAsTheyWere)
+{
+    TempFile good(blocky_jpeg(200, 120, true));
+    TempFile progressive(PROGRESSIVE_HEADER);
+    std::vector<std::string> boxes;
+    run_viewer(good.path(), [&](MainWindow* window) {
+        std::string title = window->windowTitle().toStdString();
+        count_boxes(window, boxes);
+        drop_urls(window, {QUrl::fromLocalFile(QFile::decodeName(progressive.path().c_str()))});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(window->windowTitle().toStdString(), title);
+        EXPECT_EQ(shell.file_name, good.path());
+        ASSERT_NE(shell.image_dib, nullptr);
+        window->client->repaint();
+        EXPECT_EQ(wrong_pixels(client_pixels(window)), 0);
+        QApplication::clipboard()->clear();
+        press_key(window, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(QImage::fromData(data->data("image/png"), "PNG").size(), QSize(200, 120));
+    });
+}
+
+TEST_F(QtWindowTest, TinyPictureGetsAWindowWhoseMenuBarShowsEveryMenu)
+{
+    TempFile file(blocky_jpeg(1, 1, true));
+    run_viewer(file.path(), [&](MainWindow* window) {
+        QCoreApplication::processEvents();
+        QMenuBar* bar = window->menu_bar;
+        for (QMenu* popup : window->menu.popups) {
+            QRect place = bar->actionGeometry(popup->menuAction());
+            EXPECT_FALSE(place.isEmpty()) << popup->title().toStdString();
+            EXPECT_LE(place.right(), bar->width()) << popup->title().toStdString();
+        }
+        // The picture at the top left, the background beside it.
+        QImage shown = client_pixels(window);
+        EXPECT_EQ(wrong_pixels(shown.copy(0, 0, 1, 1)), 0);
+        EXPECT_EQ(shown.pixel(shown.width() - 1, 0), window->palette().color(QPalette::Base).rgb());
+    });
+}
+
 TEST_F(QtWindowTest, OpenDialogStartsInThePicturesFolderAndTakesJpegNamesInAnyCase)
 {
     QTemporaryDir folder;
