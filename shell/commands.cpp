@@ -169,7 +169,8 @@ DecodeResult decode_and_show(const std::string& path)
     std::string shown_title = shell.title_text;
     set_current_file(path);
     DecodeResult decoded = run_decode();
-    if (decoded.error == DecodeError::OUT_OF_MEMORY && shell.image_dib != nullptr) {
+    if (decoded.error == DecodeError::OUT_OF_MEMORY && !decoded.stopped &&
+        shell.image_dib != nullptr) {
         show_no_picture();
         decoded = run_decode();
     }
