@@ -23,6 +23,7 @@ enum Message : uint32_t {
     WM_INITDIALOG = 0x0110,
     WM_COMMAND = 0x0111,     // wparam: command or control id
     WM_SYSCOMMAND = 0x0112,  // wparam: SC_ code
+    WM_TIMER = 0x0113,       // wparam: the id given to start_timer
     WM_HSCROLL = 0x0114,     // wparam: SB_ code; lparam: thumb position
     WM_VSCROLL = 0x0115,
     WM_MOUSEMOVE = 0x0200,    // wparam: MK_LBUTTON held; lparam: the client Point
@@ -268,6 +269,9 @@ Extent get_screen_size(WindowHandle window);
 FrameMargins get_frame_margins(WindowHandle window);
 // The width of a vertical scroll bar, and the height of a horizontal one.
 int32_t get_scroll_bar_extent();
+// The narrowest client area at which the menu bar shows all its menus and
+// the caption keeps room for its buttons.
+int32_t get_minimum_client_width(WindowHandle window);
 
 // Menus: top-level entries by position, items by command.
 MenuHandle get_menu(WindowHandle window);
@@ -316,9 +320,16 @@ using ClipboardRelease = void (*)(void* owner);
 void set_clipboard_dib(WindowHandle window, const uint8_t* header, ClipboardRelease release,
                        void* owner);
 
-// Sends the window WM_WATCHED_FILE_CHANGED when the file at `path` is
-// written; one file at a time, none for an empty path.
+// Sends the window WM_WATCHED_FILE_CHANGED when the file at `path` has been
+// written and then kept its size and time over a settling time; one file at
+// a time, none for an empty path. Watching the file watched already goes on
+// as before.
 void watch_file(WindowHandle window, const std::string& path);
+
+// Sends the window WM_TIMER with `id`, once, after `milliseconds`; starting
+// a timer that runs already starts it over.
+void start_timer(WindowHandle window, uintptr_t id, int32_t milliseconds);
+void stop_timer(WindowHandle window, uintptr_t id);
 
 // Dropped files.
 void drag_accept_files(WindowHandle window, bool accept);

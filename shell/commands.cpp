@@ -17,6 +17,7 @@
 #include "shell/file_name.h"
 #include "shell/folder_walk.h"
 #include "shell/menu.h"
+#include "shell/open_failure.h"
 #include "shell/progress.h"
 #include "shell/shell_state.h"
 #include "shell/titles.h"
@@ -30,19 +31,54 @@ constexpr FileFilter OPEN_FILTERS[] = {
     {"All files (*)", "*"},
 };
 
+// How long a reload's failure waits for a further change of the file, from
+// a writer not done yet, before it is told. Longer than the pauses of a
+// writer that saves in pieces.
+constexpr int32_t FAILURE_QUIET_MS = 1000;
+constexpr uintptr_t FAILURE_QUIET_TIMER = 1;
+
+// The line under a failure's message: the plain words on a refused kind of
+// file, or why the system could not open it.
+std::string failure_reason(const DecodeResult& result, const std::string& path)
+{
+    if (result.error == DecodeError::CANNOT_OPEN)
+        return open_failure_reason(path);
+    return result.hint;
+}
+
 // Standard error gets the message with the name's control characters
-// escaped, and a hint for a kind of file the decoder does not take; the
-// message box shows those characters as U+FFFD and keeps the text's own
-// closing newline.
-void report_failure(const DecodeResult& result)
+// escaped, and under it the hint or the system's reason.
+void print_failure(const DecodeResult& result, const std::string& reason)
 {
     print_decode_failure(stderr, "orvane", result);
+    if (result.error == DecodeError::CANNOT_OPEN && !reason.empty())
+        std::fprintf(stderr, "orvane: %s\n", reason.c_str());
+}
+
+// The message box shows the name's control characters as U+FFFD, keeps the
+// message's own closing newline and puts the reason under it. One box at a
+// time: a file's change met while it is open is read once it is closed.
+void show_failure_box(const DecodeResult& result, const std::string& reason)
+{
+    if (shell.box_open)
+        return;
     std::string_view text = result.message;
     bool closed = !text.empty() && text.back() == '\n';
     if (closed)
         text.remove_suffix(1);
     std::string shown = replace_control_characters(text) + (closed ? "\n" : "");
+    if (!reason.empty())
+        shown += (closed ? "" : "\n") + replace_control_characters(reason);
+    shell.box_open = true;
     message_box(shell.main_window, shown.c_str(), APP_TITLE);
+    shell.box_open = false;
+}
+
+void report_failure(const DecodeResult& result, const std::string& path)
+{
+    std::string reason = failure_reason(result, path);
+    print_failure(result, reason);
+    show_failure_box(result, reason);
 }
 
 // A close asked for during a decode ends it at its next progress or idle
@@ -52,21 +88,120 @@ bool close_asked(WindowHandle)
     return shell.close_pending;
 }
 
-// Makes `path` the current file and decodes it.
-void show_file(std::string path)
+void forget_deferred_failure()
+{
+    if (!shell.failure_deferred)
+        return;
+    shell.failure_deferred = false;
+    shell.deferred_failure = DecodeResult{};
+    stop_timer(shell.main_window, FAILURE_QUIET_TIMER);
+}
+
+void set_current_file(std::string path)
 {
     shell.file_name = std::move(path);
     split_file_name(shell.file_name, shell.base_name, shell.extension);
-    send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
 }
 
-// A change of the file seen during its decode is read now, once.
+void set_title(const char* title)
+{
+    std::snprintf(shell.title_text, sizeof shell.title_text, "%s", title);
+    set_window_text(shell.main_window, shell.title_text);
+}
+
+// Runs the decoder on file_name, the menus of File and Display closed
+// meanwhile. A close asked for during the decode closes the window after
+// it; the result then tells a stop.
+DecodeResult run_decode()
+{
+    shell.reload_pending = false;
+    shell.decoding = true;
+    update_menu();
+    std::string name = name_in_messages(shell.file_name);
+    DecodeRequest request;
+    request.path = shell.file_name.c_str();
+    request.name = name.c_str();
+    request.gray_only = shell.gray_choice != 0;
+    request.size_mode = shell.size_choice;
+    request.paths = decode_paths;
+    request.window = shell.main_window;
+    request.show_progress = show_progress;
+    request.idle = keep_answering;
+    request.stop = close_asked;
+    DecodeResult decoded = load_jpeg(decoder_state.get(), request);
+    shell.decoding = false;
+    if (shell.close_pending) {
+        shell.close_pending = false;
+        global_free(decoded.dib);
+        decoded.dib = nullptr;
+        decoded.stopped = true;
+        send_message(shell.main_window, WM_CLOSE, 0, 0);
+        return decoded;
+    }
+    update_menu();
+    return decoded;
+}
+
+// Decodes `path` while the picture shown stays on screen. Success makes it
+// the current file with its picture, title and fit. A failure gives back
+// the picture shown, its file and its title; without one (or when the two
+// pictures did not fit in memory together) the window is left empty under
+// the bare title, `path` its current file, for Redraw and the watch to try
+// again. Returns the result of the failure or stop, with no picture.
+DecodeResult decode_and_show(const std::string& path)
+{
+    forget_deferred_failure();
+    std::string shown_file = shell.file_name;
+    std::string shown_title = shell.title_text;
+    set_current_file(path);
+    DecodeResult decoded = run_decode();
+    if (decoded.error == DecodeError::OUT_OF_MEMORY && !decoded.stopped &&
+        shell.image_dib != nullptr) {
+        show_no_picture();
+        decoded = run_decode();
+    }
+    if (decoded.stopped)
+        return decoded;
+    if (decoded.dib == nullptr) {
+        if (shell.image_dib != nullptr) {
+            set_current_file(shown_file);
+            set_title(shown_title.c_str());
+        } else {
+            show_no_picture();
+            // A file caught half-written is shown once its writer is done.
+            watch_file(shell.main_window, shell.file_name);
+        }
+        return decoded;
+    }
+    release_picture();
+    shell.image_dib = decoded.dib;
+    decoded.dib = nullptr;
+    watch_file(shell.main_window, shell.file_name);
+    format_picture_title(shell.title_text, sizeof shell.title_text, shell.base_name.c_str(),
+                         shell.extension.c_str(), decoded.width, decoded.height, decoded.image_type,
+                         decoded.drawn_size == SIZE_HALF);
+    set_window_text(shell.main_window, shell.title_text);
+    fit_window();
+    return decoded;
+}
+
+// A change of the file seen during a decode or under a message box is read
+// now, once.
 void reload_if_changed()
 {
-    if (!shell.reload_pending)
+    if (!shell.reload_pending || shell.decoding || shell.box_open || shell.closed)
         return;
     shell.reload_pending = false;
-    send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
+    watched_file_changed();
+}
+
+// Decodes `path` and shows it, or reports why it cannot.
+void decode_and_report(std::string path)
+{
+    DecodeResult failure = decode_and_show(path);
+    if (failure.error != DecodeError::NONE)
+        report_failure(failure, path);
+    reload_if_changed();
 }
 
 // The current picture's folder, while it is there.
@@ -81,6 +216,21 @@ std::string start_folder()
 
 }  // namespace
 
+void show_no_picture()
+{
+    release_picture();
+    shell.picture_width = 0;
+    shell.picture_height = 0;
+    shell.scroll_x = 0;
+    shell.scroll_y = 0;
+    set_title(APP_TITLE);
+    Rect client = get_client_rect(shell.main_window);
+    size_client(SIZE_RESTORED, client.right, client.bottom);
+    update_menu();
+    invalidate_rect(shell.main_window, true);
+    update_window(shell.main_window);
+}
+
 void open_file()
 {
     std::string chosen;
@@ -89,7 +239,7 @@ void open_file()
         return;
     // The area under the closed dialog is painted before the decode starts.
     update_window(shell.main_window);
-    show_file(std::move(chosen));
+    decode_and_report(chosen);
 }
 
 void decode_current_file()
@@ -97,47 +247,7 @@ void decode_current_file()
     // The decoder's record serves one decode at a time.
     if (shell.decoding)
         return;
-    release_picture();
-    shell.fit_pending = false;
-    shell.reload_pending = false;
-    shell.decoding = true;
-    update_menu();
-    DecodeRequest request;
-    request.path = shell.file_name.c_str();
-    request.name = request.path;
-    request.gray_only = shell.gray_choice != 0;
-    request.size_mode = shell.size_choice;
-    request.paths = decode_paths;
-    request.window = shell.main_window;
-    request.show_progress = show_progress;
-    request.idle = keep_answering;
-    request.stop = close_asked;
-    DecodeResult decoded = load_jpeg(decoder_state.get(), request);
-    GlobalHandle picture = decoded.dib;
-    shell.decoding = false;
-    if (shell.close_pending) {
-        shell.close_pending = false;
-        global_free(picture);
-        send_message(shell.main_window, WM_CLOSE, 0, 0);
-        return;
-    }
-    shell.image_dib = picture;
-    update_menu();
-    // Watched also after a failure: a file caught half-written is shown
-    // once its writer is done.
-    watch_file(shell.main_window, shell.file_name);
-    if (picture == nullptr) {
-        if (!decoded.stopped)
-            report_failure(decoded);
-        reload_if_changed();
-        return;
-    }
-    format_picture_title(shell.title_text, sizeof shell.title_text, shell.base_name.c_str(),
-                         shell.extension.c_str(), decoded.width, decoded.height, decoded.image_type,
-                         decoded.drawn_size == SIZE_HALF);
-    set_window_text(shell.main_window, shell.title_text);
-    fit_window();
-    reload_if_changed();
+    decode_and_report(shell.file_name);
 }
 
 void choose_size(uint16_t command)
@@ -205,17 +315,29 @@ void open_dropped_file(DropHandle drop)
     // A drop during a decode is refused: the decoder serves one file at a time.
     if (!usable)
         return;
-    show_file(std::move(path));
+    decode_and_report(path);
 }
 
 void show_neighbour(bool forward)
 {
     if (shell.decoding || shell.file_name.empty())
         return;
-    std::string path = neighbour_file(shell.file_name, forward);
-    if (path.empty())
-        return;
-    show_file(std::move(path));
+    // Files that cannot be shown are passed over, each told on standard
+    // error; a box only when none of the folder can be, nor is, shown.
+    DecodeResult failure;
+    std::string reason;
+    for (const std::string& path : folder_walk(shell.file_name, forward)) {
+        failure = decode_and_show(path);
+        if (failure.stopped || shell.closed)
+            return;
+        if (failure.error == DecodeError::NONE)
+            break;
+        reason = failure_reason(failure, path);
+        print_failure(failure, reason);
+    }
+    if (failure.error != DecodeError::NONE && shell.image_dib == nullptr)
+        show_failure_box(failure, reason);
+    reload_if_changed();
 }
 
 void set_full_screen_shown(bool full_screen)
@@ -234,9 +356,28 @@ void set_full_screen_shown(bool full_screen)
 
 void watched_file_changed()
 {
-    if (shell.decoding) {
+    if (shell.decoding || shell.box_open) {
         shell.reload_pending = true;
         return;
     }
-    send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
+    std::string path = shell.file_name;
+    DecodeResult failure = decode_and_show(path);
+    if (failure.error != DecodeError::NONE) {
+        // The writer may not be done: the failure waits for the file to stay
+        // as it is.
+        shell.deferred_failure = failure;
+        shell.failure_deferred = true;
+        start_timer(shell.main_window, FAILURE_QUIET_TIMER, FAILURE_QUIET_MS);
+    }
+    reload_if_changed();
+}
+
+void timer_elapsed(uintptr_t timer)
+{
+    if (timer != FAILURE_QUIET_TIMER || !shell.failure_deferred)
+        return;
+    DecodeResult failure = shell.deferred_failure;
+    forget_deferred_failure();
+    report_failure(failure, shell.file_name);
+    reload_if_changed();
 }

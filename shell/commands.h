@@ -6,7 +6,8 @@
 #include "platform/window_services.h"
 
 void open_file();
-// Decodes file_name and shows the picture, or reports why it cannot.
+// Decodes file_name and shows the picture, or reports why it cannot; a
+// failure keeps the picture shown, with its file and title.
 void decode_current_file();
 void choose_size(uint16_t command);
 void toggle_gray_only();
@@ -16,12 +17,19 @@ void open_dropped_file(DropHandle drop);
 // A close asked for during a decode ends the decode first.
 void close_window();
 
-// The next or previous picture of the current file's folder.
+// The next or previous picture of the current file's folder, passing over
+// files that cannot be shown.
 void show_neighbour(bool forward);
 void set_full_screen_shown(bool full_screen);
 // The shown file was written: decoded again as Redraw does, after the
-// decode under way if there is one.
+// decode under way or the message box open if there is one. A failure is
+// told only once the file has stayed unchanged a while.
 void watched_file_changed();
+// WM_TIMER.
+void timer_elapsed(uintptr_t timer);
 
 // Lets go of the picture shown: freed, unless the clipboard still offers it.
 void release_picture();
+// A window without a picture: the bare title, no scroll bars, the client
+// cleared at once, the window keeping its size.
+void show_no_picture();

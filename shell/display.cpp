@@ -79,6 +79,10 @@ void fit_window()
         window_width += get_scroll_bar_extent();
     if (needs_horizontal)
         window_height += get_scroll_bar_extent();
+    // A picture narrower than the menu bar and the caption's buttons gets a
+    // client that holds them, the picture at its top left.
+    int32_t narrowest = get_minimum_client_width(window) + frame.left + frame.right;
+    window_width = std::max(window_width, std::min(narrowest, shell.max_window_width));
     shell.picture_width = width;
     shell.picture_height = height;
 

@@ -24,8 +24,9 @@ PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t pictur
                        int32_t scroll_x, int32_t scroll_y);
 
 // Sizes the window so that its client area is the new picture, within the
-// screen limits, with scroll bars where it does not fit; a window
-// minimised, maximised or full screen is fitted when it is restored.
+// screen limits, with scroll bars where it does not fit, and no narrower
+// than the menu bar and caption need; a window minimised, maximised or full
+// screen is fitted when it is restored.
 void fit_window();
 
 void paint_picture();

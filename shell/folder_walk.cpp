@@ -83,19 +83,25 @@ bool natural_less(std::string_view a, std::string_view b)
     return order != 0 ? order < 0 : a < b;
 }
 
-std::string neighbour_name(std::vector<std::string> names, const std::string& current, bool forward)
+std::vector<std::string> walk_order(std::vector<std::string> names, const std::string& current,
+                                    bool forward)
 {
-    if (names.empty())
-        return {};
     std::sort(names.begin(), names.end(), natural_less);
     auto place = std::lower_bound(names.begin(), names.end(), current, natural_less);
     size_t index = static_cast<size_t>(place - names.begin());
     bool present = place != names.end() && *place == current;
-    if (forward) {
-        size_t next = present ? index + 1 : index;
-        return names[next < names.size() ? next : 0];
+    if (present)
+        names.erase(place);
+    // Forward from the first name after the current one's place, backward
+    // from the last before it.
+    size_t count = names.size();
+    std::vector<std::string> walk;
+    walk.reserve(count);
+    for (size_t step = 0; step < count; ++step) {
+        size_t at = forward ? (index + step) % count : (index + count - 1 - step) % count;
+        walk.push_back(std::move(names[at]));
     }
-    return names[index > 0 ? index - 1 : names.size() - 1];
+    return walk;
 }
 
 std::string folder_of(const std::string& path)
@@ -106,7 +112,7 @@ std::string folder_of(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string neighbour_file(const std::string& path, bool forward)
+std::vector<std::string> folder_walk(const std::string& path, bool forward)
 {
     namespace fs = std::filesystem;
     std::string folder = folder_of(path);
@@ -120,10 +126,11 @@ std::string neighbour_file(const std::string& path, bool forward)
         if (name.front() != '.' && has_jpeg_extension(name) && entry->is_regular_file(kind_error))
             names.push_back(std::move(name));
     }
-    std::string chosen = neighbour_name(std::move(names), current, forward);
-    if (chosen.empty())
-        return {};
-    if (folder.empty())
-        return chosen;
-    return folder == "/" ? "/" + chosen : folder + "/" + chosen;
+    std::vector<std::string> walk = walk_order(std::move(names), current, forward);
+    if (!folder.empty()) {
+        std::string prefix = folder == "/" ? "/" : folder + "/";
+        for (std::string& name : walk)
+            name.insert(0, prefix);
+    }
+    return walk;
 }

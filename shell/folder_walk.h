@@ -14,18 +14,19 @@ bool has_jpeg_extension(std::string_view name);
 // value ("img2" before "img10"); names equal so are ordered bytewise.
 bool natural_less(std::string_view a, std::string_view b);
 
-// The name after (`forward`) or before `current` among `names`, wrapping at
-// the ends. `current` need not be among them (it may have been removed):
-// the neighbours are then those of the place it would take. Empty when
-// `names` is.
-std::string neighbour_name(std::vector<std::string> names, const std::string& current,
-                           bool forward);
+// The names other than `current` in the order that stepping from it meets
+// them: forward, those after it and then, wrapping at the end, those before
+// it; backward, the other way round. `current` need not be among them (it
+// may have been removed): the walk then starts from the place it would
+// take.
+std::vector<std::string> walk_order(std::vector<std::string> names, const std::string& current,
+                                    bool forward);
 
 // The folder part of `path`, without the last separator; empty for a bare
 // name.
 std::string folder_of(const std::string& path);
 
-// The path of the JPEG file after or before `path` in its folder, read
-// afresh; hidden files and anything but regular files are left out. Empty
-// when the folder cannot be read or holds none.
-std::string neighbour_file(const std::string& path, bool forward);
+// The paths of the other JPEG files of `path`'s folder, read afresh, in the
+// walk order from `path`; hidden files and anything but regular files are
+// left out. Empty when the folder cannot be read or holds no other.
+std::vector<std::string> folder_walk(const std::string& path, bool forward);

@@ -35,18 +35,18 @@ enum Command : uint16_t {
     CMD_COPY = 505,
 };
 
-// Holds the longest title: "Orvane 1.1 <", a base name of 8 and an extension
-// of 4 characters of up to 4 bytes each, " 65535x65535 444>" and
-// " shrinked 2x".
-constexpr size_t TITLE_TEXT_SIZE = 128;
+// Holds the longest title: "Orvane 1.1 <", a file's name of up to 255 bytes
+// (the system's NAME_MAX) with each control character shown as the three
+// bytes of U+FFFD, " 65535x65535 444>" and " shrinked 2x".
+constexpr size_t TITLE_TEXT_SIZE = 1024;
 
 struct ShellState {
     WindowHandle main_window = nullptr;
     MenuHandle main_menu = nullptr;  // known once creation has finished
 
     std::string file_name;  // the whole path, as the system gave it
-    std::string base_name;  // at most 8 characters
-    std::string extension;  // the dot and at most 4 characters, or empty
+    std::string base_name;  // the name before its last dot
+    std::string extension;  // the last dot and what follows, or empty
     char title_text[TITLE_TEXT_SIZE] = {};
 
     uint8_t gray_choice = 0;
@@ -62,8 +62,16 @@ struct ShellState {
     bool decoding = false;
     bool close_pending = false;
     bool closed = false;  // the window has been destroyed
-    // The shown file changed on disk during a decode: decode it once more.
+    // The shown file changed on disk during a decode or while a message box
+    // was open: decode it once more.
     bool reload_pending = false;
+    // A message box is open; another failure is not told over it.
+    bool box_open = false;
+    // A reload of the shown file failed, perhaps while its writer was not
+    // done: told once the file has stayed unchanged a while, forgotten if it
+    // changes first.
+    bool failure_deferred = false;
+    DecodeResult deferred_failure;
 
     // Display and scroll state. 32-bit, so that pictures of any size the
     // decoder produces keep exact positions.

@@ -16,22 +16,6 @@ namespace {
 constexpr const char* OUT_OF_MEMORY = "out of memory...";
 constexpr const char* NOT_DRAWN = "not enough memory to draw ";
 
-// As after a failed decode: no picture, no scroll bars, the window's own
-// title, the window keeping its size.
-void show_no_picture()
-{
-    WindowHandle window = shell.main_window;
-    shell.picture_width = 0;
-    shell.picture_height = 0;
-    shell.scroll_x = 0;
-    shell.scroll_y = 0;
-    Rect client = get_client_rect(window);
-    size_client(SIZE_RESTORED, client.right, client.bottom);
-    set_window_text(window, APP_TITLE);
-    update_menu();
-    invalidate_rect(window, true);
-}
-
 }  // namespace
 
 void drop_undrawable_picture()

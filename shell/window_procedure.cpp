@@ -140,6 +140,9 @@ intptr_t main_window_procedure(WindowHandle window, uint32_t message, uintptr_t 
     case WM_WATCHED_FILE_CHANGED:
         watched_file_changed();
         return 0;
+    case WM_TIMER:
+        timer_elapsed(wparam);
+        return 0;
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
         turn_mouse_wheel(message == WM_MOUSEHWHEEL, static_cast<intptr_t>(wparam), lparam);

@@ -193,7 +193,12 @@ MainWindow::MainWindow(const WindowClass& window_class_)
     bars[SB_VERT]->setStyle(bar_style);
     watch_settle->setSingleShot(true);
     watch_settle->setInterval(WATCH_SETTLE_MS);
-    connect(watcher, &QFileSystemWatcher::fileChanged, watch_settle, qOverload<>(&QTimer::start));
+    connect(watcher, &QFileSystemWatcher::fileChanged, this, [this] {
+        run_shielded([this] {
+            note_watched_file();
+            watch_settle->start();
+        });
+    });
     connect(watch_settle, &QTimer::timeout, this,
             [this] { run_shielded([this] { watched_file_settled(); }); });
 }
@@ -320,12 +325,26 @@ QRect MainWindow::outer_rect() const
 
 void MainWindow::watch(const QString& path)
 {
+    // The file watched already: a change on its way is still told.
+    if (path == watched_path && watcher->files().contains(path))
+        return;
     if (!watcher->files().isEmpty())
         watcher->removePaths(watcher->files());
     watch_settle->stop();
     watched_path = path;
     if (!path.isEmpty() && QFileInfo(path).isFile())
         watcher->addPath(path);
+}
+
+bool MainWindow::note_watched_file()
+{
+    QFileInfo file(watched_path);
+    qint64 size = file.exists() ? file.size() : -1;
+    QDateTime time = file.lastModified();
+    bool changed = size != watched_size || time != watched_time;
+    watched_size = size;
+    watched_time = time;
+    return changed;
 }
 
 void MainWindow::watched_file_settled()
@@ -337,6 +356,11 @@ void MainWindow::watched_file_settled()
         return;
     if (!watcher->files().contains(watched_path))
         watcher->addPath(watched_path);
+    // Still being written: another settling time.
+    if (note_watched_file()) {
+        watch_settle->start();
+        return;
+    }
     send(WM_WATCHED_FILE_CHANGED, 0, 0);
 }
 

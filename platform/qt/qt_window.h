@@ -4,6 +4,7 @@
 // that reports it, follow every change at once.
 #pragma once
 
+#include <QDateTime>
 #include <QFileSystemWatcher>
 #include <QMargins>
 #include <QMenuBar>
@@ -104,6 +105,10 @@ public:
     QFileSystemWatcher* watcher;
     QString watched_path;
     QTimer* watch_settle;  // the writes of one change end before it fires
+    // The watched file's size and modification time when the settling time
+    // began: a change is told only if they are still the same at its end.
+    qint64 watched_size = -1;
+    QDateTime watched_time;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -124,6 +129,8 @@ private:
     void send_wheel(Qt::Orientation orientation, QPoint angle, Qt::KeyboardModifiers keys);
     void send_size();
     void watched_file_settled();
+    // Keeps the watched file's size and time; true if they were not those kept.
+    bool note_watched_file();
 
     // Where the left button is held in a bar, by ScrollBar, while it is.
     bool bar_held_[2] = {false, false};

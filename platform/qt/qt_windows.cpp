@@ -16,6 +16,11 @@ namespace {
 // How long a window manager may take to frame a window being shown.
 constexpr int FRAME_WAIT_MS = 1000;
 
+// The width a caption needs for the window's icon, its three buttons and the
+// start of its title, in caption heights: the buttons of the usual themes
+// are about as wide as the caption is high.
+constexpr int CAPTION_WIDTH_IN_HEIGHTS = 8;
+
 std::unique_ptr<QApplication> application;
 std::map<std::string, WindowClass> window_classes;
 bool quit_posted = false;
@@ -236,6 +241,15 @@ FrameMargins get_frame_margins(WindowHandle window)
 int32_t get_scroll_bar_extent()
 {
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+int32_t get_minimum_client_width(WindowHandle window)
+{
+    MainWindow* main = main_window_of(window);
+    // The caption's height is the frame's top, once the window system has
+    // told the frame.
+    int caption = main->frame_margins().top() * CAPTION_WIDTH_IN_HEIGHTS;
+    return std::max(main->menu_bar->sizeHint().width(), caption);
 }
 
 void watch_file(WindowHandle window, const std::string& path)

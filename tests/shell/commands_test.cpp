@@ -2,8 +2,12 @@
 // window does while a decode runs.
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,7 +53,7 @@ TEST_F(CommandsTest, PathsOfAnyLengthReachTheDecoderWhole)
     open(path, {.width = 8, .height = 8});
     ASSERT_EQ(decode_requests.size(), 1u);
     EXPECT_EQ(decode_requests[0].file_name, path);
-    EXPECT_EQ(platform.title, "Orvane 1.1 <nnnnnnnn.jpg 8x8  Y >");
+    EXPECT_EQ(platform.title, "Orvane 1.1 <" + std::string(200, 'n') + ".jpg 8x8  Y >");
 }
 
 struct TitleCase {
@@ -82,9 +86,9 @@ const TitleCase TITLE_CASES[] = {
      {.width = 640, .height = 480, .image_type = IMAGE_444},
      "Orvane 1.1 <SCAN 640x480 444>"},
     {"long name",
-     "/home/anna/Bilder/sommer-ferien-2019.jpeg",
+     "/home/anna/Bilder/IMG_20240101_123456.jpeg",
      {.width = 1024, .height = 683, .image_type = IMAGE_420},
-     "Orvane 1.1 <sommer-f.jpe 1024x683 411>"},
+     "Orvane 1.1 <IMG_20240101_123456.jpeg 1024x683 411>"},
     {"widest picture",
      "/p/a.jpg",
      {.width = 65535, .height = 1, .image_type = IMAGE_420},
@@ -204,7 +208,7 @@ TEST_F(CommandsTest, FileAndDisplayAreClosedWhileADecodeRuns)
     EXPECT_TRUE(platform.menu_enabled[1]);
 }
 
-TEST_F(CommandsTest, FailedDecodeReportsAndKeepsSizeAndScrolling)
+TEST_F(CommandsTest, FailedDecodeKeepsThePictureWithItsFileTitleAndScrolling)
 {
     platform.screen_width = 800;
     platform.screen_height = 600;
@@ -212,7 +216,8 @@ TEST_F(CommandsTest, FailedDecodeReportsAndKeepsSizeAndScrolling)
     open("/pics/big.jpg", {.width = 1000, .height = 1000});
     scroll(SB_VERT, SB_THUMBPOSITION, 200);
     Rect frame = platform.window_rect;
-    int32_t client_width = platform.client_width;
+    std::string title = platform.title;
+    GlobalHandle picture = shell.image_dib;
 
     testing::internal::CaptureStderr();
     open("/pics/broken.jpg", {.width = 640, .height = 1000, .error = "Not a JPEG file...\n"});
@@ -221,15 +226,69 @@ TEST_F(CommandsTest, FailedDecodeReportsAndKeepsSizeAndScrolling)
     ASSERT_EQ(platform.message_boxes.size(), 1u);
     EXPECT_EQ(platform.message_boxes[0], "Orvane 1.1|Not a JPEG file...\n");
     EXPECT_EQ(error_output, "orvane: Not a JPEG file...\n");
-    // The title keeps the last progress text.
-    EXPECT_EQ(platform.title, "Orvane 1.1 <broken.jpg 96%>");
-    EXPECT_EQ(shell.image_dib, nullptr);
+    EXPECT_EQ(platform.title, title);
+    EXPECT_EQ(shell.image_dib, picture);
+    EXPECT_EQ(shell.file_name, "/pics/big.jpg");
     EXPECT_EQ(platform.window_rect.right, frame.right);
     EXPECT_EQ(platform.window_rect.bottom, frame.bottom);
-    EXPECT_EQ(platform.client_width, client_width);
     EXPECT_EQ(shell.scroll_y, 200);
-    EXPECT_EQ(shell.picture_height, 1000);
+    EXPECT_TRUE(platform.bars[SB_VERT].shown);
     EXPECT_TRUE(platform.menu_enabled[0]);
+
+    // Copy and Redraw act on the picture that the title names.
+    send_message(platform.window, WM_KEYDOWN, 'C', MK_CONTROL);
+    EXPECT_EQ(platform.clipboard.size(), 40u + 1024u + 1000u * 1000u);
+    scripted_decodes.push_back({.width = 1000, .height = 1000});
+    command(CMD_REDRAW);
+    EXPECT_EQ(decode_requests.back().file_name, "/pics/big.jpg");
+}
+
+TEST_F(CommandsTest, FailedDecodeWithoutAPictureLeavesAnEmptyWindowUnderTheBareTitle)
+{
+    start();
+    testing::internal::CaptureStderr();
+    open("/pics/broken.jpg", {.width = 640, .height = 1000, .error = "Not a JPEG file...\n"});
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(platform.title, "Orvane 1.1");
+    EXPECT_EQ(shell.image_dib, nullptr);
+    EXPECT_FALSE(platform.bars[SB_VERT].shown);
+    EXPECT_EQ(platform.watched_file, "/pics/broken.jpg") << "shown once it is whole";
+    scripted_decodes.push_back({.width = 20, .height = 10});
+    command(CMD_REDRAW);
+    EXPECT_EQ(decode_requests.back().file_name, "/pics/broken.jpg");
+    EXPECT_EQ(platform.title, "Orvane 1.1 <broken.jpg 20x10  Y >");
+}
+
+TEST_F(CommandsTest, NoMemoryForTwoPicturesFreesTheShownOneAndTriesAgain)
+{
+    start();
+    open("/pics/a.jpg", {.width = 64, .height = 64});
+    scripted_decodes = {{.error = "out of memory...\n", .kind = DecodeError::OUT_OF_MEMORY},
+                        {.width = 32, .height = 32}};
+    platform.open_dialog_path = "/pics/b.jpg";
+    command(CMD_OPEN);
+
+    ASSERT_EQ(decode_requests.size(), 3u);
+    EXPECT_EQ(decode_requests[2].file_name, "/pics/b.jpg");
+    EXPECT_TRUE(platform.message_boxes.empty());
+    EXPECT_EQ(platform.title, "Orvane 1.1 <b.jpg 32x32  Y >");
+}
+
+TEST_F(CommandsTest, NoMemoryEvenForOnePictureLeavesAnEmptyWindow)
+{
+    start();
+    open("/pics/a.jpg", {.width = 64, .height = 64});
+    scripted_decodes.push_back({.error = "out of memory...\n", .kind = DecodeError::OUT_OF_MEMORY});
+    testing::internal::CaptureStderr();
+    open("/pics/b.jpg", {.error = "out of memory...\n", .kind = DecodeError::OUT_OF_MEMORY});
+    testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(platform.message_boxes.size(), 1u);
+    EXPECT_EQ(platform.message_boxes[0], "Orvane 1.1|out of memory...\n");
+    EXPECT_EQ(shell.image_dib, nullptr);
+    EXPECT_EQ(platform.title, "Orvane 1.1");
+    EXPECT_EQ(shell.file_name, "/pics/b.jpg");
 }
 
 TEST_F(CommandsTest, ControlCharactersOfTheNameAreEscapedOrReplaced)
@@ -245,8 +304,8 @@ TEST_F(CommandsTest, ControlCharactersOfTheNameAreEscapedOrReplaced)
     ASSERT_EQ(platform.message_boxes.size(), 1u);
     EXPECT_EQ(platform.message_boxes[0], "Orvane 1.1|/pics/a\xEF\xBF\xBD"
                                          "b\xEF\xBF\xBD[2J.jpg doesn't look like a JPEG...\n");
-    EXPECT_EQ(platform.title, "Orvane 1.1 <a\xEF\xBF\xBD"
-                              "b\xEF\xBF\xBD[2J.jpg 96%>");
+    EXPECT_EQ(platform.titles[platform.titles.size() - 2], "Orvane 1.1 <a\xEF\xBF\xBD"
+                                                           "b\xEF\xBF\xBD[2J.jpg 96%>");
 }
 
 TEST_F(CommandsTest, RedrawWithoutAFileReportsTheEmptyName)
@@ -256,7 +315,87 @@ TEST_F(CommandsTest, RedrawWithoutAFileReportsTheEmptyName)
     ASSERT_EQ(decode_requests.size(), 1u);
     EXPECT_EQ(decode_requests[0].file_name, "");
     ASSERT_EQ(platform.message_boxes.size(), 1u);
-    EXPECT_EQ(platform.message_boxes[0], "Orvane 1.1|Can't open ...\n");
+    EXPECT_EQ(platform.message_boxes[0], "Orvane 1.1|Can't open ...\nNo such file or directory");
+}
+
+// A scratch folder for files of every kind, removed with what it holds.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        char name[] = "/tmp/orvane-reasons-XXXXXX";
+        path_ = mkdtemp(name) != nullptr ? name : "";
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path_); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST_F(CommandsTest, CantOpenGivesTheSystemsReasonUnderTheMessage)
+{
+    ScratchFolder scratch;
+    const std::string& at = scratch.path();
+    ASSERT_FALSE(at.empty());
+    ASSERT_EQ(mkdir((at + "/pics").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((at + "/pipe.jpg").c_str(), 0600), 0);
+    std::ofstream(at + "/file.jpg") << "x";
+    struct {
+        std::string path;
+        std::string box;
+    } cases[] = {
+        {at + "/missing.jpg", "Can't open " + at + "/missing.jpg...\nNo such file or directory"},
+        {at + "/pics/", "Can't open " + at + "/pics...\nIs a directory"},
+        {at + "/pics", "Can't open " + at + "/pics...\nIs a directory"},
+        {at + "/pipe.jpg", "Can't open " + at + "/pipe.jpg...\nNot a regular file"},
+        {at + "/file.jpg/a.jpg", "Can't open " + at + "/file.jpg/a.jpg...\nNot a directory"},
+    };
+    start();
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        drop_files({c.path});
+        std::string error_output = testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(platform.message_boxes.empty());
+        EXPECT_EQ(platform.message_boxes.back(), "Orvane 1.1|" + c.box);
+        std::string lines = c.box;
+        lines.replace(lines.find('\n'), 1, "\norvane: ");
+        EXPECT_EQ(error_output, "orvane: " + lines + "\n");
+    }
+}
+
+TEST_F(CommandsTest, CantOpenAFileWithoutReadPermissionSaysSo)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    ScratchFolder scratch;
+    std::string path = scratch.path() + "/locked.jpg";
+    std::ofstream(path) << "x";
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    start();
+    testing::internal::CaptureStderr();
+    drop_files({path});
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(platform.message_boxes.size(), 1u);
+    EXPECT_EQ(platform.message_boxes[0],
+              "Orvane 1.1|Can't open " + path + "...\nPermission denied");
+}
+
+TEST_F(CommandsTest, RefusedKindGetsItsHintUnderTheMessage)
+{
+    start();
+    testing::internal::CaptureStderr();
+    open("/pics/p.jpg", {.error = "/pics/p.jpg: Marker c2 shouldn't be here!\n",
+                         .kind = DecodeError::MISPLACED_MARKER,
+                         .hint = "this is a progressive JPEG; only baseline JPEG files are shown"});
+    std::string error_output = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(platform.message_boxes.size(), 1u);
+    EXPECT_EQ(platform.message_boxes[0],
+              "Orvane 1.1|/pics/p.jpg: Marker c2 shouldn't be here!\n"
+              "this is a progressive JPEG; only baseline JPEG files are shown");
+    EXPECT_EQ(error_output, "orvane: /pics/p.jpg: Marker c2 shouldn't be here!\n"
+                            "orvane: hint: this is a progressive JPEG; only baseline JPEG files "
+                            "are shown\n");
 }
 
 TEST_F(CommandsTest, DroppedFileReplacesThePicture)
@@ -269,7 +408,7 @@ TEST_F(CommandsTest, DroppedFileReplacesThePicture)
 
     ASSERT_EQ(decode_requests.size(), 2u);
     EXPECT_EQ(decode_requests[1].file_name, "/pics/second one.jpg");
-    EXPECT_EQ(platform.title, "Orvane 1.1 <second o.jpg 100x50 444>");
+    EXPECT_EQ(platform.title, "Orvane 1.1 <second one.jpg 100x50 444>");
     EXPECT_EQ(platform.client_width, 100);
 }
 

@@ -425,18 +425,81 @@ TEST_P(BandTest, PaintPlacesEveryPictureRowAndKeepsTheBackgroundElsewhere)
 
 INSTANTIATE_TEST_SUITE_P(Table, BandTest, ::testing::ValuesIn(BAND_CASES), case_name<BandCase>);
 
-TEST_F(DisplayTest, NoPictureIsPaintedAfterAFailedDecode)
+TEST_F(DisplayTest, PictureTheTitleNamesIsPaintedAfterAFailedDecode)
 {
     start_with_picture(64, 64);
     scripted_decodes.push_back({.error = "Not a JPEG file...\n"});
+    testing::internal::CaptureStderr();
     command(CMD_REDRAW);
-    platform.blits.clear();
+    testing::internal::GetCapturedStderr();
 
     paint_whole_client();
 
-    EXPECT_TRUE(platform.blits.empty());
-    EXPECT_EQ(platform.pixel(0, 0), BACKGROUND);
+    EXPECT_EQ(platform.title, "Orvane 1.1 <picture.jpg 64x64  Y >");
+    EXPECT_EQ(platform.pixel(0, 0), scripted_colour(0, 0));
+    EXPECT_EQ(platform.pixel(63, 63), scripted_colour(63, 63));
 }
+
+TEST_F(DisplayTest, PictureShownStaysOnScreenWhileTheNextDecodes)
+{
+    start_with_picture(64, 64);
+    uint32_t during = 0;
+    platform.pending.push_back([&] {
+        paint_whole_client();
+        during = platform.pixel(10, 10);
+    });
+    scripted_decodes.push_back({.width = 64, .height = 64, .error = "Not a JPEG file...\n"});
+    testing::internal::CaptureStderr();
+    command(CMD_REDRAW);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(during, scripted_colour(10, 10));
+}
+
+// The recording desktop's menu bar and caption want a client of 160.
+struct NarrowCase {
+    const char* name;
+    int32_t picture_width, picture_height;
+    int32_t minimum_width;
+    int32_t window_width;
+};
+
+void PrintTo(const NarrowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const NarrowCase NARROW_CASES[] = {
+    {"one pixel", 1, 1, 160, 168},
+    {"seven by five", 7, 5, 160, 168},
+    {"as wide as the minimum", 160, 30, 160, 168},
+    {"wider than the minimum", 300, 200, 160, 308},
+    // 51 + 8 + the bar's 16 of a picture taller than the screen allows, widened.
+    {"narrow and too tall", 51, 1201, 160, 168},
+    {"minimum beyond the screen", 20, 20, 2000, 976},
+};
+
+class NarrowTest : public ShellCaseTest<NarrowCase> {};
+
+TEST_P(NarrowTest, ClientIsNoNarrowerThanTheMenuBarAndCaptionNeed)
+{
+    const NarrowCase& c = GetParam();
+    platform.minimum_client_width = c.minimum_width;
+    start_with_picture(c.picture_width, c.picture_height);
+
+    EXPECT_EQ(platform.window_rect.right - platform.window_rect.left, c.window_width);
+    EXPECT_FALSE(platform.bars[SB_HORZ].shown);
+    EXPECT_EQ(platform.bars[SB_HORZ].maximum, 0);
+    paint_whole_client();
+    // The picture at the top left, the background beside it.
+    EXPECT_EQ(platform.pixel(0, 0), scripted_colour(0, 0));
+    if (platform.client_width > c.picture_width) {
+        EXPECT_EQ(platform.pixel(c.picture_width, 0), BACKGROUND);
+        EXPECT_EQ(platform.pixel(platform.client_width - 1, 0), BACKGROUND);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NarrowTest, ::testing::ValuesIn(NARROW_CASES),
+                         case_name<NarrowCase>);
 
 struct ScrollCase {
     const char* name;

@@ -25,22 +25,23 @@ const SplitCase SPLIT_CASES[] = {
     {"no directory", "HOUSE.JPG", "HOUSE", ".JPG"},
     {"no extension", "/pics/SCAN", "SCAN", ""},
     {"dot in a directory only", "/my.pics/SCAN", "SCAN", ""},
-    {"last dot counts", "/tmp/archive.tar.gz", "archive.", ".gz"},
-    {"long name and extension cut", "/home/user/sommer-ferien-2019.jpeg", "sommer-f", ".jpe"},
-    {"name of a dot file", "/home/user/.hidden", "", ".hid"},
-    {"blanks kept", "/home/user/My Holiday.jpg", "My Holid", ".jpg"},
-    {"two-byte characters count once",
-     "/tmp/\xC3\x84rger \xC3\xBC"
-     "ber.jpg",
-     "\xC3\x84rger \xC3\xBC"
-     "b",
+    {"last dot counts", "/tmp/archive.tar.gz", "archive.tar", ".gz"},
+    // Names beyond 8.3 are shown whole.
+    {"long base name", "/tmp/IMG_20240101_123456.jpg", "IMG_20240101_123456", ".jpg"},
+    {"dots within the name", "/tmp/holiday.2024.final.jpg", "holiday.2024.final", ".jpg"},
+    {"long extension", "/tmp/c.JPEG", "c", ".JPEG"},
+    {"long name and extension", "/home/user/sommer-ferien-2019.jpeg", "sommer-ferien-2019",
+     ".jpeg"},
+    {"name of a dot file", "/home/user/.hidden", "", ".hidden"},
+    {"blanks kept", "/home/user/My Holiday.jpg", "My Holiday", ".jpg"},
+    {"several-byte characters",
+     "/tmp/\xC3\xBCn\xC3\xAF"
+     "c\xC3\xB8"
+     "d\xC3\xA9 \xE5\x86\x99\xE7\x9C\x9F.jpg",
+     "\xC3\xBCn\xC3\xAF"
+     "c\xC3\xB8"
+     "d\xC3\xA9 \xE5\x86\x99\xE7\x9C\x9F",
      ".jpg"},
-    {"three-byte characters count once",
-     "/tmp/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE5\x86\x99\xE7\x9C\x9F\xE3\x81"
-     "\xA7\xE3\x81\x99\xE3\x82\x88.\xE5\x86\x99\xE7\x9C\x9F\xE3\x81\xA7\xE3\x81\x99",
-     "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE5\x86\x99\xE7\x9C\x9F\xE3\x81\xA7\xE3"
-     "\x81\x99",
-     ".\xE5\x86\x99\xE7\x9C\x9F\xE3\x81\xA7"},
     {"control characters shown as U+FFFD", "/tmp/a\nb\x1b[7m.j\x7fg",
      "a\xEF\xBF\xBD"
      "b\xEF\xBF\xBD[7m",
@@ -65,5 +66,14 @@ TEST_P(SplitTest, SplitsAtTheLastSlashAndDot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SplitTest, ::testing::ValuesIn(SPLIT_CASES), case_name<SplitCase>);
+
+TEST(MessageName, AFoldersSlashesDoNotRunIntoTheDots)
+{
+    EXPECT_EQ(name_in_messages("/home/me/pics/"), "/home/me/pics");
+    EXPECT_EQ(name_in_messages("pics//"), "pics");
+    EXPECT_EQ(name_in_messages("/"), "/");
+    EXPECT_EQ(name_in_messages("/pics/a.jpg"), "/pics/a.jpg");
+    EXPECT_EQ(name_in_messages(""), "");
+}
 
 }  // namespace

@@ -53,49 +53,49 @@ TEST(FolderWalk, JpegNamesInAnyCase)
         EXPECT_FALSE(has_jpeg_extension(name)) << name;
 }
 
-struct NeighbourCase {
+struct WalkCase {
     const char* name;
     const char* current;
     bool forward;
-    const char* expected;
+    std::vector<std::string> walk;
 };
 
-void PrintTo(const NeighbourCase& c, std::ostream* out)
+void PrintTo(const WalkCase& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-const NeighbourCase NEIGHBOUR_CASES[] = {
-    {"next", "b2.jpg", true, "b10.jpg"},
-    {"previous", "b10.jpg", false, "b2.jpg"},
-    {"next wraps", "c.jpg", true, "a.jpg"},
-    {"previous wraps", "a.jpg", false, "c.jpg"},
-    {"next of a removed name", "b5.jpg", true, "b10.jpg"},
-    {"previous of a removed name", "b5.jpg", false, "b2.jpg"},
-    {"removed last name wraps", "d.jpg", true, "a.jpg"},
+const WalkCase WALK_CASES[] = {
+    {"forward", "b2.jpg", true, {"b10.jpg", "c.jpg", "a.jpg"}},
+    {"backward", "b10.jpg", false, {"b2.jpg", "a.jpg", "c.jpg"}},
+    {"forward from the last wraps", "c.jpg", true, {"a.jpg", "b2.jpg", "b10.jpg"}},
+    {"backward from the first wraps", "a.jpg", false, {"c.jpg", "b10.jpg", "b2.jpg"}},
+    {"forward from a removed name", "b5.jpg", true, {"b10.jpg", "c.jpg", "a.jpg", "b2.jpg"}},
+    {"backward from a removed name", "b5.jpg", false, {"b2.jpg", "a.jpg", "c.jpg", "b10.jpg"}},
+    {"forward from a removed last name", "d.jpg", true, {"a.jpg", "b2.jpg", "b10.jpg", "c.jpg"}},
 };
 
-class NeighbourTest : public ::testing::TestWithParam<NeighbourCase> {};
+class WalkTest : public ::testing::TestWithParam<WalkCase> {};
 
-TEST_P(NeighbourTest, NeighbourInNaturalOrderWithWrap)
+TEST_P(WalkTest, OthersInNaturalOrderFromTheCurrentPlaceWrapping)
 {
-    const NeighbourCase& c = GetParam();
+    const WalkCase& c = GetParam();
     std::vector<std::string> names = {"c.jpg", "b10.jpg", "a.jpg", "b2.jpg"};
-    EXPECT_EQ(neighbour_name(names, c.current, c.forward), c.expected);
+    EXPECT_EQ(walk_order(names, c.current, c.forward), c.walk);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NeighbourTest, ::testing::ValuesIn(NEIGHBOUR_CASES),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 ch = ch == ' ' ? '_' : ch;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, WalkTest, ::testing::ValuesIn(WALK_CASES), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        ch = ch == ' ' ? '_' : ch;
+    return name;
+});
 
-TEST(FolderWalk, NoNamesNoNeighbour)
+TEST(FolderWalk, NoOtherNamesNoWalk)
 {
-    EXPECT_EQ(neighbour_name({}, "a.jpg", true), "");
-    EXPECT_EQ(neighbour_name({"a.jpg"}, "a.jpg", true), "a.jpg");
+    EXPECT_TRUE(walk_order({}, "a.jpg", true).empty());
+    EXPECT_TRUE(walk_order({"a.jpg"}, "a.jpg", false).empty());
+    EXPECT_EQ(walk_order({"a.jpg"}, "b.jpg", true), std::vector<std::string>{"a.jpg"});
 }
 
 TEST(FolderWalk, FolderOfAPath)

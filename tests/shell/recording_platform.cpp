@@ -302,6 +302,11 @@ int32_t get_scroll_bar_extent()
     return platform.scroll_bar;
 }
 
+int32_t get_minimum_client_width(WindowHandle)
+{
+    return platform.minimum_client_width;
+}
+
 MenuHandle get_menu(WindowHandle)
 {
     return &menu_token;
@@ -321,6 +326,10 @@ void check_menu_item(MenuHandle, uint16_t command, bool checked)
 void message_box(WindowHandle, const char* text, const char* caption)
 {
     platform.message_boxes.push_back(std::string(caption) + "|" + text);
+    std::deque<std::function<void()>> meanwhile = std::move(platform.during_message_box);
+    platform.during_message_box.clear();
+    for (const std::function<void()>& message : meanwhile)
+        message();
 }
 
 bool get_open_file_name(WindowHandle, const FileFilter* filters, size_t filter_count,
@@ -451,6 +460,16 @@ void set_clipboard_dib(WindowHandle, const uint8_t* header, ClipboardRelease rel
 void watch_file(WindowHandle, const std::string& path)
 {
     platform.watched_file = path;
+}
+
+void start_timer(WindowHandle, uintptr_t id, int32_t milliseconds)
+{
+    platform.timers[id] = milliseconds;
+}
+
+void stop_timer(WindowHandle, uintptr_t id)
+{
+    platform.timers.erase(id);
 }
 
 void drag_accept_files(WindowHandle, bool accept)

@@ -37,6 +37,7 @@ struct RecordingPlatform {
     int32_t caption = 20;
     int32_t menu_bar = 20;
     int32_t scroll_bar = 16;
+    int32_t minimum_client_width = 0;  // what the menu bar and caption need
     bool iconic = false;
     // The frame and caption are told as 0 until the window is shown, as a
     // window system with client-side decorations does.
@@ -53,6 +54,9 @@ struct RecordingPlatform {
     std::string open_dialog_path;
     // Commands that the About box's controls send, in turn, while it is open.
     std::vector<uintptr_t> dialog_commands;
+    // Run, in turn, while the next message box is open, as its own message
+    // loop would.
+    std::deque<std::function<void()>> during_message_box;
 
     // Run, one each, by the next calls of dispatch_pending_messages: the
     // messages that arrive while a decode runs.
@@ -90,6 +94,7 @@ struct RecordingPlatform {
     ClipboardRelease clipboard_release = nullptr;
     void* clipboard_owner = nullptr;
     std::string watched_file;
+    std::map<uintptr_t, int32_t> timers;  // running timers: id, milliseconds
 
     // The client area, row by row, 0xRRGGBB per pixel.
     std::vector<uint32_t> pixels;

@@ -95,6 +95,7 @@ DecodeResult load_jpeg(DecoderState*, const DecodeRequest& request)
         if (!result.stopped) {
             result.error = script.kind;
             result.message = script.error;
+            result.hint = script.hint != nullptr ? script.hint : "";
         }
         return result;
     }

@@ -18,7 +18,8 @@ struct ScriptedDecode {
     SizeMode resolved_mode = SIZE_FULL;
     int32_t band = 8;                          // output rows per MCU row
     const char* error = nullptr;               // fails with this text after the last row,
-    DecodeError kind = DecodeError::NOT_JPEG;  // as this kind
+    DecodeError kind = DecodeError::NOT_JPEG;  // as this kind,
+    const char* hint = nullptr;                // with this hint
 };
 
 struct RecordedRequest {

@@ -14,6 +14,7 @@
 
 #include "image/dib_header.h"
 #include "memory/memory.h"
+#include "shell/file_name.h"
 #include "tests/shell/shell_test.h"
 
 namespace {
@@ -153,13 +154,13 @@ TEST_F(ViewerKeysTest, NextAndPreviousWalkTheFolderInNaturalOrder)
     shell.file_name = folder.path() + "/img2.JPG";
     decode_requests.clear();
 
-    // IMG3 fails; the walk goes on from it.
+    // IMG3 fails: told on standard error and passed over.
     scripted_decodes = {{.error = "Not a JPEG file...\n"}, {}, {}, {}, {}, {}};
+    testing::internal::CaptureStderr();
     press('N');
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "orvane: Not a JPEG file...\n");
+    EXPECT_TRUE(platform.message_boxes.empty());
     press(VK_SPACE);
-    ASSERT_EQ(platform.message_boxes.size(), 1u);
-    EXPECT_EQ(platform.message_boxes[0], "Orvane 1.1|Not a JPEG file...\n");
-    press('N');
     press('N');  // wraps to the first
     press('P');  // and back
     press(VK_BACK);
@@ -169,6 +170,7 @@ TEST_F(ViewerKeysTest, NextAndPreviousWalkTheFolderInNaturalOrder)
         shown.push_back(name_of(request));
     EXPECT_EQ(shown, (std::vector<std::string>{"IMG3.jpeg", "img10.jpg", "photo.jpe", "img1.jfif",
                                                "photo.jpe", "img10.jpg"}));
+    EXPECT_TRUE(platform.message_boxes.empty());
     EXPECT_EQ(platform.title, "Orvane 1.1 <img10.jpg 16x16  Y >");
     scripted_decodes.clear();
 }
@@ -194,6 +196,72 @@ TEST_F(ViewerKeysTest, TheFolderIsReadAfreshAtEachStep)
     folder.add("a10.jpg");
     press('P');
     EXPECT_EQ(name_of(decode_requests.back()), "a10.jpg");
+    scripted_decodes.clear();
+}
+
+TEST_F(ViewerKeysTest, AFolderOfBrokenFilesKeepsThePictureShown)
+{
+    ScratchFolder folder;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        folder.add(name);
+    start_with_picture(16, 16);
+    shell.file_name = folder.path() + "/a.jpg";
+    split_file_name(shell.file_name, shell.base_name, shell.extension);
+    std::string title = platform.title;
+    decode_requests.clear();
+    scripted_decodes = {{.error = "b broken\n"}, {.error = "c broken\n"}};
+
+    testing::internal::CaptureStderr();
+    press('N');
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "orvane: b broken\norvane: c broken\n");
+
+    EXPECT_EQ(decode_requests.size(), 2u) << "each other file tried once";
+    EXPECT_TRUE(platform.message_boxes.empty());
+    EXPECT_EQ(platform.title, title);
+    EXPECT_EQ(shell.file_name, folder.path() + "/a.jpg");
+    EXPECT_NE(shell.image_dib, nullptr);
+}
+
+TEST_F(ViewerKeysTest, ABoxOnlyWhenNoFileOfTheFolderCanBeShown)
+{
+    ScratchFolder folder;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        folder.add(name);
+    start();
+    shell.file_name = folder.path() + "/a.jpg";
+    scripted_decodes = {{.error = "b broken\n"}, {.error = "c broken\n"}};
+
+    testing::internal::CaptureStderr();
+    press('N');
+    testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(platform.message_boxes.size(), 1u);
+    EXPECT_EQ(platform.message_boxes[0], "Orvane 1.1|c broken\n");
+    EXPECT_EQ(shell.file_name, folder.path() + "/c.jpg") << "the file the box names";
+    EXPECT_EQ(platform.title, "Orvane 1.1");
+}
+
+TEST_F(ViewerKeysTest, ClosingDuringTheWalkEndsIt)
+{
+    ScratchFolder folder;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        folder.add(name);
+    start_with_picture(16, 16);
+    shell.file_name = folder.path() + "/a.jpg";
+    decode_requests.clear();
+    // b fails after one row; c is closed at its second.
+    scripted_decodes = {{.error = "b broken\n"}, {.height = 64}, {}};
+    platform.pending.push_back([] {});
+    platform.pending.push_back([] {});
+    platform.pending.push_back([] { send_message(platform.window, WM_CLOSE, 0, 0); });
+
+    testing::internal::CaptureStderr();
+    press('N');
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(decode_requests.size(), 2u);
+    EXPECT_TRUE(platform.destroyed);
+    EXPECT_TRUE(platform.message_boxes.empty());
     scripted_decodes.clear();
 }
 
@@ -259,6 +327,84 @@ TEST_F(ViewerKeysTest, RewrittenFileIsDecodedAgainAndWatchedFromTheStart)
     ASSERT_EQ(decode_requests.size(), 2u);
     EXPECT_EQ(decode_requests[1].file_name, "picture.jpg");
     EXPECT_EQ(platform.title, "Orvane 1.1 <picture.jpg 32x16  Y >");
+}
+
+void file_changed()
+{
+    send_message(platform.window, WM_WATCHED_FILE_CHANGED, 0, 0);
+}
+
+constexpr uintptr_t QUIET_TIMER = 1;
+
+TEST_F(ViewerKeysTest, ReloadsThatFailWhileTheFileIsWrittenAreSilent)
+{
+    start_with_picture(16, 16);
+    std::string title = platform.title;
+    scripted_decodes = {{.error = "Unexpected EOF picture.jpg...\n"},
+                        {.error = "Unexpected EOF picture.jpg...\n"},
+                        {.width = 40, .height = 30}};
+    testing::internal::CaptureStderr();
+    file_changed();
+    file_changed();
+    EXPECT_EQ(platform.title, title) << "the picture shown stays, with its title";
+    EXPECT_EQ(platform.timers.count(QUIET_TIMER), 1u);
+    file_changed();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    EXPECT_TRUE(platform.message_boxes.empty());
+    EXPECT_EQ(platform.title, "Orvane 1.1 <picture.jpg 40x30  Y >");
+    EXPECT_EQ(platform.timers.count(QUIET_TIMER), 0u);
+    // A timer that had already fired brings nothing either.
+    send_message(platform.window, WM_TIMER, QUIET_TIMER, 0);
+    EXPECT_TRUE(platform.message_boxes.empty());
+}
+
+TEST_F(ViewerKeysTest, AReloadsFailureIsToldOnceTheFileStaysAsItIs)
+{
+    start_with_picture(16, 16);
+    std::string title = platform.title;
+    scripted_decodes = {{.error = "picture.jpg: Marker c2 shouldn't be here!\n",
+                         .kind = DecodeError::MISPLACED_MARKER,
+                         .hint = "this is a progressive JPEG"}};
+    file_changed();
+    ASSERT_EQ(platform.timers.count(QUIET_TIMER), 1u);
+    EXPECT_GE(platform.timers[QUIET_TIMER], 500);
+
+    testing::internal::CaptureStderr();
+    send_message(platform.window, WM_TIMER, QUIET_TIMER, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "orvane: picture.jpg: Marker c2 shouldn't be here!\n"
+              "orvane: hint: this is a progressive JPEG\n");
+    ASSERT_EQ(platform.message_boxes.size(), 1u);
+    EXPECT_EQ(platform.message_boxes[0], "Orvane 1.1|picture.jpg: Marker c2 shouldn't be here!\n"
+                                         "this is a progressive JPEG");
+    EXPECT_EQ(platform.title, title);
+    EXPECT_NE(shell.image_dib, nullptr);
+}
+
+TEST_F(ViewerKeysTest, AChangeUnderAMessageBoxIsReadOnceItCloses)
+{
+    start_with_picture(16, 16);
+    scripted_decodes = {{.error = "first\n"}, {.error = "second\n"}, {.width = 40, .height = 30}};
+    file_changed();
+    size_t decodes_under_the_box = 0;
+    platform.during_message_box = {[&] {
+        file_changed();
+        decodes_under_the_box = decode_requests.size();
+    }};
+    testing::internal::CaptureStderr();
+    send_message(platform.window, WM_TIMER, QUIET_TIMER, 0);
+    testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(platform.message_boxes.size(), 1u);
+    EXPECT_EQ(platform.message_boxes[0], "Orvane 1.1|first\n");
+    EXPECT_EQ(decodes_under_the_box, 2u);
+    // Read after the box, its failure waiting in turn for the file to rest.
+    EXPECT_EQ(decode_requests.size(), 3u);
+    EXPECT_EQ(platform.message_boxes.size(), 1u);
+    EXPECT_EQ(platform.timers.count(QUIET_TIMER), 1u);
+    file_changed();
+    EXPECT_EQ(platform.title, "Orvane 1.1 <picture.jpg 40x30  Y >");
 }
 
 TEST_F(ViewerKeysTest, ChangesDuringADecodeGiveOneDecodeAfterIt)
