@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "tools/bmp_file.h"
+#include "tools/picture_file.h"
 #include "tools/signal_guard.h"
 
 namespace {
@@ -23,16 +23,16 @@ int take_attributes(int fd, const struct stat* old)
     return fchmod(fd, old->st_mode & 0777);
 }
 
-int write_temp(int fd, const struct stat* old, GlobalHandle dib)
+int write_temp(int fd, const struct stat* old, GlobalHandle dib, PictureFormat format)
 {
-    if (take_attributes(fd, old) != 0 || write_bmp(fd, dib) != 0 || fsync(fd) != 0)
+    if (take_attributes(fd, old) != 0 || write_picture(fd, dib, format) != 0 || fsync(fd) != 0)
         return -1;
     return 0;
 }
 
 }  // namespace
 
-int replace_file(const char* path, const struct stat* old, GlobalHandle dib)
+int replace_file(const char* path, const struct stat* old, GlobalHandle dib, PictureFormat format)
 {
     std::string full = path;
     size_t slash = full.rfind('/');
@@ -45,7 +45,7 @@ int replace_file(const char* path, const struct stat* old, GlobalHandle dib)
     int fd = create_guarded_temp(dir_fd);
     int failure = fd < 0 ? errno : 0;
     if (fd >= 0) {
-        if (write_temp(fd, old, dib) != 0)
+        if (write_temp(fd, old, dib, format) != 0)
             failure = errno;
         if (close(fd) != 0 && failure == 0)
             failure = errno;

@@ -1,7 +1,5 @@
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMimeData>
 
 #include <cstdint>
@@ -9,6 +7,7 @@
 
 #include "image/dib_header.h"
 #include "image/image_buffer.h"
+#include "image/png_file.h"
 #include "platform/qt/qt_window.h"
 
 namespace {
@@ -30,23 +29,20 @@ QByteArray bmp_file(const uint8_t* header)
     return file;
 }
 
-// The DIB as an 8-bit indexed image with its colour table, top row first;
-// a null image when memory for it runs out.
-QImage indexed_image(const uint8_t* header)
+bool append_piece(void* context, const uint8_t* bytes, size_t size)
 {
-    int32_t width = dib_width(header);
-    int32_t height = dib_height(header);
-    const uint8_t* bits = header + dib_header_size(header) + COLOUR_TABLE_BYTES;
-    QImage image(width, height, QImage::Format_Indexed8);
-    if (image.isNull())
-        return image;
-    QRgb rgb[256];
-    uint32_t colours = qt_dib_colours(header, rgb);
-    image.setColorTable(QList<QRgb>(rgb, rgb + colours));
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), bits + (height - 1 - y) * dib_stride(header),
-                    static_cast<size_t>(width));
-    return image;
+    static_cast<QByteArray*>(context)->append(reinterpret_cast<const char*>(bytes),
+                                              static_cast<qsizetype>(size));
+    return true;
+}
+
+// The DIB as the converter's PNG file; empty when it cannot be made.
+QByteArray png_file(const uint8_t* header)
+{
+    QByteArray file;
+    if (write_png(header, append_piece, &file) != 0)
+        file.clear();
+    return file;
 }
 
 }  // namespace
@@ -56,12 +52,7 @@ void set_clipboard_dib(WindowHandle, const uint8_t* header)
     if (dib_bit_count(header) != 8)
         return;
     // Each form is offered only when it could be made.
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImage image = indexed_image(header);
-    if (image.isNull() || !image.save(&buffer, "PNG"))
-        png.clear();
+    QByteArray png = png_file(header);
     QByteArray bmp = bmp_file(header);
     if (png.isEmpty() && bmp.isEmpty())
         return;

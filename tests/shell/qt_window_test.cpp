@@ -40,6 +40,7 @@
 
 #include "decoder/decoder_state.h"
 #include "image/image_buffer.h"
+#include "image/png_file.h"
 #include "memory/memory.h"
 #include "platform/qt/qt_window.h"
 #include "shell/shell_state.h"
@@ -639,6 +640,16 @@ TEST_F(QtWindowTest, CopyPutsThePictureAsShownOnTheClipboard)
         press_key(window, Qt::Key_C, Qt::ControlModifier);
         const QMimeData* data = QApplication::clipboard()->mimeData();
         ASSERT_NE(data, nullptr);
+        // The converter's PNG file of the picture, byte for byte.
+        QByteArray converted;
+        auto append = [](void* to, const uint8_t* bytes, size_t size) {
+            static_cast<QByteArray*>(to)->append(reinterpret_cast<const char*>(bytes),
+                                                 static_cast<qsizetype>(size));
+            return true;
+        };
+        ASSERT_EQ(write_png(global_lock(shell.image_dib), append, &converted), 0);
+        global_unlock(shell.image_dib);
+        EXPECT_EQ(data->data("image/png"), converted);
         QImage png = QImage::fromData(data->data("image/png"), "PNG");
         ASSERT_EQ(png.size(), QSize(37, 21));
         EXPECT_EQ(png.format(), QImage::Format_Indexed8);
