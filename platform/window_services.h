@@ -162,6 +162,7 @@ struct MenuItem {
     bool popup = false;
     bool checkable = false;
     bool checked = false;
+    const char* shortcut = nullptr;  // the key's name, shown at the item's right
 };
 
 // A picture drawn as text: each row a string of `width` characters, each
@@ -273,6 +274,9 @@ void message_box(WindowHandle owner, const char* text, const char* caption);
 // folder when empty), the first filter chosen; false if cancelled.
 bool get_open_file_name(WindowHandle owner, const FileFilter* filters, size_t filter_count,
                         const std::string& folder, std::string& path);
+// Shows `text` in a modal box with an OK button, in a fixed-width font so
+// that its columns line up.
+void text_box(WindowHandle owner, const char* text, const char* caption);
 // Runs a modal dialog until its procedure calls end_dialog; returns that result.
 intptr_t dialog_box(WindowHandle owner, const DialogTemplate& dialog, DialogProc procedure);
 void end_dialog(DialogHandle dialog, intptr_t result);

@@ -38,7 +38,8 @@ constexpr int LINES_PER_NOTCH = 3;
 
 }  // namespace
 
-const KeyBinding KEY_BINDINGS[] = {
+// Constant data, ready before anything that reads it at start-up.
+constinit const KeyBinding KEY_BINDINGS[] = {
     command_key("Ctrl+O", 'O', Control::HELD, CMD_OPEN, OPEN_HELP),
     command_key("F5", VK_F5, Control::NOT_HELD, CMD_REDRAW, REDRAW_HELP),
     command_key("Ctrl+R", 'R', Control::HELD, CMD_REDRAW, REDRAW_HELP),
@@ -64,6 +65,15 @@ const KeyBinding KEY_BINDINGS[] = {
     command_key("Ctrl+W", 'W', Control::HELD, CMD_EXIT, QUIT_HELP),
 };
 const size_t KEY_BINDING_COUNT = std::size(KEY_BINDINGS);
+
+const char* key_name(uint16_t command)
+{
+    for (const KeyBinding& binding : std::span(KEY_BINDINGS, KEY_BINDING_COUNT)) {
+        if (binding.command == command)
+            return binding.name;
+    }
+    return nullptr;
+}
 
 void press_key(uintptr_t key, intptr_t keys)
 {

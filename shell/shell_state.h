@@ -26,6 +26,7 @@ enum Command : uint16_t {
     CMD_FULL_SIZE = 302,
     CMD_AUTO_SIZE = 303,
     CMD_ABOUT = 401,
+    CMD_KEYS = 402,
     // Commands of keys alone, outside the menus.
     CMD_NEXT_PICTURE = 501,
     CMD_PREVIOUS_PICTURE = 502,

@@ -3,6 +3,7 @@
 #include "shell/commands.h"
 #include "shell/display.h"
 #include "shell/key_bindings.h"
+#include "shell/keys_box.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -67,6 +68,9 @@ void run_command(uintptr_t command)
         break;
     case CMD_ABOUT:
         show_about_box();
+        break;
+    case CMD_KEYS:
+        show_keys_box();
         break;
     case CMD_NEXT_PICTURE:
     case CMD_PREVIOUS_PICTURE:

@@ -173,7 +173,11 @@ void MainWindow::build_menu()
             popup->addSeparator();
             continue;
         }
-        QAction* action = popup->addAction(QString::fromUtf8(item.text));
+        // The text after a tab is the menu's column of keys.
+        QString text = QString::fromUtf8(item.text);
+        if (item.shortcut != nullptr)
+            text += QLatin1Char('\t') + QString::fromUtf8(item.shortcut);
+        QAction* action = popup->addAction(text);
         action->setCheckable(item.checkable);
         action->setChecked(item.checked);
         uint16_t command = item.command;

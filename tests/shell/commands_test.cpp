@@ -407,6 +407,22 @@ TEST_F(CommandsTest, AboutBoxClosesWithOkAndCanOpenDuringADecode)
     EXPECT_EQ(platform.title, "Orvane 1.1 <a.jpg 64x64  Y >");
 }
 
+TEST_F(CommandsTest, KeysBoxListsTheKeyTableAlsoDuringADecode)
+{
+    start();
+    command(CMD_KEYS);
+    ASSERT_EQ(platform.text_boxes.size(), 1u);
+    const std::string& box = platform.text_boxes[0];
+    EXPECT_TRUE(box.starts_with("Keys|  Ctrl+O               open a file\n")) << box;
+    EXPECT_NE(box.find("\n  arrows               scroll 8 pixels\n"), std::string::npos) << box;
+    EXPECT_TRUE(box.ends_with("\n  Ctrl+Q, Ctrl+W       quit\n")) << box;
+
+    platform.pending.push_back([&] { command(CMD_KEYS); });
+    open("/pics/a.jpg", {.width = 64, .height = 64});
+    EXPECT_EQ(platform.text_boxes.size(), 2u);
+    EXPECT_EQ(platform.title, "Orvane 1.1 <a.jpg 64x64  Y >");
+}
+
 struct AboutCase {
     const char* name;
     uint32_t message;

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -43,6 +44,7 @@
 #include "image/png_file.h"
 #include "memory/memory.h"
 #include "platform/qt/qt_window.h"
+#include "shell/key_help.h"
 #include "shell/shell_state.h"
 #include "shell/viewer_main.h"
 #include "support/temp_file.h"
@@ -397,6 +399,42 @@ TEST_F(QtWindowTest, AboutBoxShowsItsLinesAndClosesWithOk)
     });
     ASSERT_EQ(texts.size(), 4);
     EXPECT_EQ(texts[0].toStdString(), "Orvane   version 1.1");
+}
+
+TEST_F(QtWindowTest, MenusShowTheKeysAtTheRightAndHelpKeysListsThemInColumns)
+{
+    std::string box_title;
+    std::string box_text;
+    bool fixed_pitch = false;
+    run_viewer("", [&](MainWindow* window) {
+        EXPECT_EQ(action(window, CMD_OPEN)->text().toStdString(), "&Open...\tCtrl+O");
+        EXPECT_EQ(action(window, CMD_EXIT)->text().toStdString(), "E&xit\tCtrl+Q");
+        EXPECT_EQ(action(window, CMD_GRAY_ONLY)->text().toStdString(), "&Gray only");
+        QList<QAction*> help = window->menu.popups.at(2)->actions();
+        ASSERT_EQ(help.size(), 2);
+        EXPECT_EQ(help[0], action(window, CMD_KEYS));
+        EXPECT_EQ(help[1]->text().toStdString(), "&About Orvane...\tF1");
+
+        handle_modal(window, [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box == nullptr)
+                return false;
+            box_title = box->windowTitle().toStdString();
+            box_text = box->text().toStdString();
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text() == box->text())
+                    fixed_pitch = QFontInfo(label->font()).fixedPitch();
+            }
+            click_button(box, "OK");
+            return true;
+        });
+        action(window, CMD_KEYS)->trigger();
+        ASSERT_TRUE(wait_for([&] { return !box_text.empty(); }));
+        ASSERT_TRUE(wait_for([] { return QApplication::activeModalWidget() == nullptr; }));
+    });
+    EXPECT_EQ(box_title, "Keys");
+    EXPECT_EQ(box_text, key_help());
+    EXPECT_TRUE(fixed_pitch);
 }
 
 TEST_F(QtWindowTest, AboutBoxClosesWithEscape)

@@ -303,6 +303,11 @@ void message_box(WindowHandle, const char* text, const char* caption)
     platform.message_boxes.push_back(std::string(caption) + "|" + text);
 }
 
+void text_box(WindowHandle, const char* text, const char* caption)
+{
+    platform.text_boxes.push_back(std::string(caption) + "|" + text);
+}
+
 bool get_open_file_name(WindowHandle, const FileFilter* filters, size_t filter_count,
                         const std::string& folder, std::string& path)
 {
