@@ -68,6 +68,14 @@ void reload_if_changed()
     send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
 }
 
+// A Display choice shows at once on the picture shown; without one it
+// waits for the next decode, so that no message box answers a menu mark.
+void redraw_with_new_choice()
+{
+    if (shell.image_dib != nullptr)
+        send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
+}
+
 // The current picture's folder, while it is there.
 std::string start_folder()
 {
@@ -142,6 +150,7 @@ void decode_current_file()
 
 void choose_size(uint16_t command)
 {
+    SizeMode before = shell.size_choice;
     switch (command) {
     case CMD_HALF_SIZE:
         shell.size_choice = SIZE_HALF;
@@ -156,12 +165,15 @@ void choose_size(uint16_t command)
         return;
     }
     update_menu();
+    if (shell.size_choice != before)
+        redraw_with_new_choice();
 }
 
 void toggle_gray_only()
 {
     shell.gray_choice = shell.gray_choice != 0 ? 0 : 1;
     update_menu();
+    redraw_with_new_choice();
 }
 
 void show_about_box()

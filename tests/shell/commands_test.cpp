@@ -157,7 +157,7 @@ TEST_P(SizeChoiceTest, OneSizeItemIsCheckedAndTheNextDecodeUsesIt)
     start();
     for (uint16_t id : c.commands)
         command(id);
-    // A choice takes effect at the next decode; it starts none itself.
+    // Without a picture shown a choice waits for the next decode.
     EXPECT_TRUE(decode_requests.empty());
     EXPECT_EQ(platform.checked[CMD_HALF_SIZE], c.half_checked);
     EXPECT_EQ(platform.checked[CMD_FULL_SIZE], c.full_checked);
@@ -170,6 +170,63 @@ TEST_P(SizeChoiceTest, OneSizeItemIsCheckedAndTheNextDecodeUsesIt)
 
 INSTANTIATE_TEST_SUITE_P(Table, SizeChoiceTest, ::testing::ValuesIn(SIZE_CHOICE_CASES),
                          case_name<SizeChoiceCase>);
+
+struct ChoiceRedrawCase {
+    const char* name;
+    std::vector<uint16_t> commands;
+    std::vector<SizeMode> sizes;  // of the decodes they start, in turn
+    std::vector<uint8_t> grays;
+};
+
+void PrintTo(const ChoiceRedrawCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ChoiceRedrawCase CHOICE_REDRAW_CASES[] = {
+    {"half", {CMD_HALF_SIZE}, {SIZE_HALF}, {0}},
+    {"full then auto", {CMD_FULL_SIZE, CMD_AUTO_SIZE}, {SIZE_FULL, SIZE_AUTO}, {0, 0}},
+    {"auto again changes nothing", {CMD_AUTO_SIZE}, {}, {}},
+    {"half twice decodes once", {CMD_HALF_SIZE, CMD_HALF_SIZE}, {SIZE_HALF}, {0}},
+    {"gray on and off", {CMD_GRAY_ONLY, CMD_GRAY_ONLY}, {SIZE_AUTO, SIZE_AUTO}, {1, 0}},
+    {"gray then half", {CMD_GRAY_ONLY, CMD_HALF_SIZE}, {SIZE_AUTO, SIZE_HALF}, {1, 1}},
+};
+
+class ChoiceRedrawTest : public ShellCaseTest<ChoiceRedrawCase> {};
+
+TEST_P(ChoiceRedrawTest, AChoiceRedrawsThePictureShownAtOnce)
+{
+    const ChoiceRedrawCase& c = GetParam();
+    start_with_picture(64, 48);
+    for (size_t i = 0; i < c.sizes.size(); ++i)
+        scripted_decodes.push_back({.width = 64, .height = 48});
+    for (uint16_t id : c.commands)
+        command(id);
+
+    ASSERT_EQ(decode_requests.size(), 1 + c.sizes.size());
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+        EXPECT_EQ(decode_requests[1 + i].file_name, "picture.jpg");
+        EXPECT_EQ(decode_requests[1 + i].size_mode, c.sizes[i]) << i;
+        EXPECT_EQ(decode_requests[1 + i].gray_only, c.grays[i]) << i;
+    }
+    EXPECT_NE(shell.image_dib, nullptr);
+    EXPECT_TRUE(platform.message_boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChoiceRedrawTest, ::testing::ValuesIn(CHOICE_REDRAW_CASES),
+                         case_name<ChoiceRedrawCase>);
+
+TEST_F(CommandsTest, AChoiceAfterAFailedDecodeWaitsForTheNext)
+{
+    start_with_picture(64, 48);
+    scripted_decodes.push_back({.error = "Can't open picture.jpg...\n"});
+    command(CMD_REDRAW);
+    ASSERT_EQ(platform.message_boxes.size(), 1u);
+    command(CMD_GRAY_ONLY);
+    command(CMD_FULL_SIZE);
+    EXPECT_EQ(decode_requests.size(), 2u);
+    EXPECT_EQ(platform.message_boxes.size(), 1u);
+}
 
 TEST_F(CommandsTest, GrayOnlyToggles)
 {
