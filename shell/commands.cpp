@@ -16,6 +16,7 @@
 #include "shell/file_name.h"
 #include "shell/folder_walk.h"
 #include "shell/menu.h"
+#include "shell/picture_list.h"
 #include "shell/progress.h"
 #include "shell/shell_state.h"
 #include "shell/titles.h"
@@ -223,7 +224,7 @@ void show_neighbour(bool forward)
 {
     if (shell.decoding || shell.file_name.empty())
         return;
-    std::string path = neighbour_file(shell.file_name, forward);
+    std::string path = neighbour_picture(shell.file_name, forward);
     if (path.empty())
         return;
     show_file(std::move(path));

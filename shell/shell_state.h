@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "decoder/decoder.h"
 #include "output/output_state.h"
@@ -47,6 +48,9 @@ struct ShellState {
     std::string file_name;  // the whole path, as the system gave it
     std::string base_name;  // at most 8 characters
     std::string extension;  // the dot and at most 4 characters, or empty
+    // The names of the command line, walked instead of the folder when
+    // there were several.
+    std::vector<std::string> picture_list;
     char title_text[TITLE_TEXT_SIZE] = {};
 
     uint8_t gray_choice = 0;
