@@ -61,7 +61,7 @@ constexpr uintptr_t SB_LINERIGHT = SB_LINEDOWN;
 constexpr uintptr_t SB_PAGELEFT = SB_PAGEUP;
 constexpr uintptr_t SB_PAGERIGHT = SB_PAGEDOWN;
 
-// Letter keys are their capital's ASCII code.
+// Letter and digit keys are their ASCII code (capitals for letters).
 enum VirtualKey : uintptr_t {
     VK_BACK = 0x08,
     VK_ESCAPE = 0x1B,
@@ -77,6 +77,8 @@ enum VirtualKey : uintptr_t {
     VK_F1 = 0x70,
     VK_F5 = 0x74,
     VK_F11 = 0x7A,
+    VK_OEM_PLUS = 0xBB,  // the key of '+' and '=', and the keypad's '+'
+    VK_OEM_MINUS = 0xBD,
 };
 
 constexpr intptr_t MK_LBUTTON = 0x0001;
@@ -301,6 +303,13 @@ void end_paint(WindowHandle window, DeviceContext dc);
 void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t source_x, int32_t source_y, int32_t first_scan,
                             int32_t scan_count, const uint8_t* bits, const uint8_t* header);
+// Draws `columns` x `rows` pixels of an 8-bit packed DIB, from column
+// `column` and row `row` counted from the picture's top, each as a square of
+// `zoom` x `zoom` client pixels (each pixel repeated, never smoothed), the
+// first square's top-left corner at (x, y). Colours come from the DIB's
+// colour table; `header` is the DIB's start, its bits behind the table.
+void stretch_dib_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t zoom, int32_t column,
+                           int32_t row, int32_t columns, int32_t rows, const uint8_t* header);
 // Puts an 8-bit packed DIB on the clipboard, as PNG and BMP.
 void set_clipboard_dib(WindowHandle owner, const uint8_t* header);
 

@@ -20,6 +20,7 @@
 #include "shell/progress.h"
 #include "shell/shell_state.h"
 #include "shell/titles.h"
+#include "shell/zoom.h"
 #include "text/control_characters.h"
 
 namespace {
@@ -144,7 +145,7 @@ void decode_current_file()
     format_picture_title(shell.title_text, sizeof shell.title_text, shell.base_name.c_str(),
                          shell.extension.c_str(), decoded.width, decoded.height, decoded.image_type,
                          decoded.drawn_size == SIZE_HALF);
-    set_window_text(shell.main_window, shell.title_text);
+    show_picture_title();
     fit_window();
     reload_if_changed();
 }

@@ -15,6 +15,9 @@ constexpr KeyHelpLine NEXT_HELP{nullptr, "next picture of the folder"};
 constexpr KeyHelpLine PREVIOUS_HELP{nullptr, "previous picture of the folder"};
 constexpr KeyHelpLine FULL_SCREEN_HELP{nullptr, "full screen on or off; Escape leaves it"};
 constexpr KeyHelpLine COPY_HELP{nullptr, "copy the picture as shown"};
+constexpr KeyHelpLine ZOOM_IN_HELP{nullptr, "zoom in: 2, 3, 4 times, each pixel repeated"};
+constexpr KeyHelpLine ZOOM_OUT_HELP{nullptr, "zoom out"};
+constexpr KeyHelpLine ZOOM_RESET_HELP{nullptr, "no zoom"};
 constexpr KeyHelpLine ARROWS_HELP{"arrows", "scroll 8 pixels"};
 constexpr KeyHelpLine PAGE_HELP{nullptr, "scroll a quarter of the window"};
 constexpr KeyHelpLine ENDS_HELP{nullptr, "top or bottom of the picture"};
@@ -52,6 +55,9 @@ constinit const KeyBinding KEY_BINDINGS[] = {
     command_key("Escape", VK_ESCAPE, Control::NOT_HELD, CMD_LEAVE_FULL_SCREEN, FULL_SCREEN_HELP,
                 true),
     command_key("Ctrl+C", 'C', Control::HELD, CMD_COPY, COPY_HELP),
+    command_key("Ctrl+Plus", VK_OEM_PLUS, Control::HELD, CMD_ZOOM_IN, ZOOM_IN_HELP),
+    command_key("Ctrl+Minus", VK_OEM_MINUS, Control::HELD, CMD_ZOOM_OUT, ZOOM_OUT_HELP),
+    command_key("Ctrl+0", '0', Control::HELD, CMD_ZOOM_RESET, ZOOM_RESET_HELP),
     scroll_key("Up", VK_UP, SB_VERT, SB_LINEUP, ScrollTarget::CODE, ARROWS_HELP),
     scroll_key("Down", VK_DOWN, SB_VERT, SB_LINEDOWN, ScrollTarget::CODE, ARROWS_HELP),
     scroll_key("Left", VK_LEFT, SB_HORZ, SB_LINELEFT, ScrollTarget::CODE, ARROWS_HELP),

@@ -34,6 +34,9 @@ enum Command : uint16_t {
     CMD_FULL_SCREEN = 503,
     CMD_LEAVE_FULL_SCREEN = 504,
     CMD_COPY = 505,
+    CMD_ZOOM_IN = 506,
+    CMD_ZOOM_OUT = 507,
+    CMD_ZOOM_RESET = 508,
 };
 
 // Holds the longest title: "Orvane 1.1 <", a base name of 8 and an extension
@@ -66,8 +69,12 @@ struct ShellState {
     // The shown file changed on disk during a decode: decode it once more.
     bool reload_pending = false;
 
-    // Display and scroll state. 32-bit, so that pictures of any size the
-    // decoder produces keep exact positions.
+    // Each picture pixel is shown as zoom x zoom client pixels, 1 to 4.
+    int32_t zoom = 1;
+
+    // Display and scroll state, in client pixels (the picture's size as
+    // zoomed). 32-bit, so that pictures of any size the decoder produces
+    // keep exact positions.
     int32_t picture_width = 0;
     int32_t picture_height = 0;
     int32_t scroll_x = 0;

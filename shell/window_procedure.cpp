@@ -5,6 +5,7 @@
 #include "shell/key_bindings.h"
 #include "shell/keys_box.h"
 #include "shell/shell_state.h"
+#include "shell/zoom.h"
 
 namespace {
 
@@ -84,6 +85,15 @@ void run_command(uintptr_t command)
         break;
     case CMD_COPY:
         copy_picture();
+        break;
+    case CMD_ZOOM_IN:
+        zoom_in();
+        break;
+    case CMD_ZOOM_OUT:
+        zoom_out();
+        break;
+    case CMD_ZOOM_RESET:
+        zoom_reset();
         break;
     default:
         break;

@@ -653,10 +653,15 @@ TEST_F(QtWindowTest, FullScreenFillsTheScreenInBlackAndGivesTheWindowBack)
         EXPECT_FALSE(window->menu_bar->isVisible());
         EXPECT_EQ(window->client->geometry(), window->rect());
         QCoreApplication::processEvents();
+        // Centred on black.
         QImage shown = client_pixels(window);
-        EXPECT_EQ(wrong_pixels(shown.copy(0, 0, 200, 120)), 0);
-        EXPECT_EQ(shown.pixel(200, 0), qRgb(0, 0, 0));
-        EXPECT_EQ(shown.pixel(0, 120), qRgb(0, 0, 0));
+        QPoint corner((shown.width() - 200) / 2, (shown.height() - 120) / 2);
+        EXPECT_EQ(wrong_pixels(shown.copy(corner.x(), corner.y(), 200, 120)), 0);
+        EXPECT_EQ(shown.pixel(corner.x() - 1, corner.y()), qRgb(0, 0, 0));
+        EXPECT_EQ(shown.pixel(corner.x() + 200, corner.y() + 119), qRgb(0, 0, 0));
+        EXPECT_EQ(shown.pixel(corner.x(), corner.y() - 1), qRgb(0, 0, 0));
+        EXPECT_EQ(shown.pixel(corner.x() + 199, corner.y() + 120), qRgb(0, 0, 0));
+        EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0));
 
         press_key(window, Qt::Key_Escape);
         ASSERT_TRUE(wait_for([&] { return window->frameGeometry() == before; }));
@@ -667,6 +672,38 @@ TEST_F(QtWindowTest, FullScreenFillsTheScreenInBlackAndGivesTheWindowBack)
         ASSERT_TRUE(wait_for([&] { return window->isFullScreen(); }));
         press_key(window, Qt::Key_F);
         ASSERT_TRUE(wait_for([&] { return window->frameGeometry() == before; }));
+    });
+}
+
+// A screen that scales its pixels is viewer.xvfb_high_dpi's.
+TEST_F(QtWindowTest, ZoomRepeatsEachPixel)
+{
+    TempFile file(blocky_jpeg(37, 21, true));
+    run_viewer(file.path(), [&](MainWindow* window) {
+        const uint8_t* header = global_lock(shell.image_dib);
+        auto dib_colour = [&](int x, int y) {
+            uint8_t index = *dib_pixel_pointer(const_cast<uint8_t*>(header), x, 20 - y);
+            const uint8_t* quad = header + DIB_HEADER_SIZE + 4 * index;
+            return qRgb(quad[2], quad[1], quad[0]);
+        };
+        for (int zoom : {1, 2, 4}) {
+            while (shell.zoom < zoom)
+                press_key(window, Qt::Key_Plus, Qt::ControlModifier);
+            ASSERT_TRUE(wait_for([&] { return window->client->size() == QSize(37, 21) * zoom; }));
+            QCoreApplication::processEvents();
+            QImage shown = client_pixels(window);
+            ASSERT_EQ(shown.size(), QSize(37, 21) * zoom) << zoom;
+            int wrong = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x)
+                    wrong += shown.pixel(x, y) != dib_colour(x / zoom, y / zoom);
+            }
+            EXPECT_EQ(wrong, 0) << "zoom " << zoom;
+        }
+        global_unlock(shell.image_dib);
+        EXPECT_EQ(window->windowTitle().toStdString().ends_with("> zoomed 4x"), true);
+        press_key(window, Qt::Key_0, Qt::ControlModifier);
+        EXPECT_EQ(window->client->size(), QSize(37, 21));
     });
 }
 

@@ -22,6 +22,10 @@ struct BlitCall {
     int32_t x, y, width, height, source_x, source_y, first_scan, scan_count;
 };
 
+struct StretchCall {
+    int32_t x, y, zoom, column, row, columns, rows;
+};
+
 struct ScrollBarState {
     int32_t minimum = 0;
     int32_t maximum = 0;
@@ -83,6 +87,7 @@ struct RecordingPlatform {
     bool dialog_ended = false;
     intptr_t dialog_result = -1;
     std::vector<BlitCall> blits;
+    std::vector<StretchCall> stretches;
     std::vector<uint8_t> clipboard;  // the DIB put there last, header to last row
     std::string watched_file;
 
