@@ -11,10 +11,10 @@ namespace {
 
 constexpr KeyHelpLine OPEN_HELP{nullptr, "open a file"};
 constexpr KeyHelpLine REDRAW_HELP{nullptr, "decode the file again (Redraw)"};
-constexpr KeyHelpLine NEXT_HELP{nullptr, "next picture of the folder"};
-constexpr KeyHelpLine PREVIOUS_HELP{nullptr, "previous picture of the folder"};
+constexpr KeyHelpLine NEXT_HELP{nullptr, "next picture of the folder or list"};
+constexpr KeyHelpLine PREVIOUS_HELP{nullptr, "previous picture of the folder or list"};
 constexpr KeyHelpLine FULL_SCREEN_HELP{nullptr, "full screen on or off; Escape leaves it"};
-constexpr KeyHelpLine COPY_HELP{nullptr, "copy the picture as shown"};
+constexpr KeyHelpLine COPY_HELP{nullptr, "copy the picture, unzoomed"};
 constexpr KeyHelpLine ZOOM_IN_HELP{nullptr, "zoom in: 2, 3, 4 times, each pixel repeated"};
 constexpr KeyHelpLine ZOOM_OUT_HELP{nullptr, "zoom out"};
 constexpr KeyHelpLine ZOOM_RESET_HELP{nullptr, "no zoom"};
