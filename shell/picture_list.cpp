@@ -26,18 +26,21 @@ std::string folder_prefix(std::string folder)
     return folder == "/" ? folder : folder + "/";
 }
 
-void tell_no_pictures(const std::string& folder)
+void tell_no_pictures(const std::string& folder, const std::error_code& error)
 {
-    std::fprintf(stderr, "orvane: %s: no JPEG files\n", escape_control_characters(folder).c_str());
+    std::string why = error ? "cannot read the folder: " + error.message() : "no JPEG files";
+    std::fprintf(stderr, "orvane: %s: %s\n", escape_control_characters(folder).c_str(),
+                 why.c_str());
 }
 
-}  // namespace
-
-std::vector<std::string> folder_pictures(const std::string& folder)
+// The JPEG files of `folder` in walk order (natural order, hidden files and
+// anything but regular files left out), each as folder/name. Empty when the
+// folder holds none, or cannot be read: `error` then tells why.
+std::vector<std::string> folder_pictures(const std::string& folder, std::error_code& error)
 {
     namespace fs = std::filesystem;
     std::vector<std::string> names;
-    std::error_code error;
+    error.clear();
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         std::string name = entry->path().filename().string();
@@ -52,15 +55,18 @@ std::vector<std::string> folder_pictures(const std::string& folder)
     return names;
 }
 
+}  // namespace
+
 std::string start_pictures(const std::vector<std::string>& names)
 {
     std::vector<std::string> pictures;
     for (const std::string& name : names) {
         std::vector<std::string> found{name};
         if (is_folder(name)) {
-            found = folder_pictures(name);
+            std::error_code error;
+            found = folder_pictures(name, error);
             if (found.empty())
-                tell_no_pictures(name);
+                tell_no_pictures(name, error);
         }
         for (std::string& picture : found) {
             if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())

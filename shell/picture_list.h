@@ -5,15 +5,11 @@
 #include <string>
 #include <vector>
 
-// The JPEG files of `folder` in walk order (natural order, hidden files and
-// anything but regular files left out), each as folder/name. Empty when the
-// folder cannot be read or holds none.
-std::vector<std::string> folder_pictures(const std::string& folder);
-
 // Takes the names of the command line: a folder stands for its pictures,
 // each name after its first time is dropped, and a list of two or more
 // becomes shell.picture_list. Returns the file to show first, empty when the
-// names hold none; a folder without pictures is told on standard error.
+// names hold none; a folder without pictures, or one that cannot be read, is
+// told on standard error.
 std::string start_pictures(const std::vector<std::string>& names);
 
 // The picture after (`forward`) or before `current`, wrapping at the ends:

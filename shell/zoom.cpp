@@ -11,6 +11,7 @@ namespace {
 void set_zoom(int32_t zoom)
 {
     zoom = std::clamp(zoom, 1, MAX_ZOOM);
+    // Nothing to zoom, or a picture about to be replaced by the decode.
     if (shell.image_dib == nullptr || shell.decoding || zoom == shell.zoom)
         return;
     // The picture pixel at the client's centre, found before the change.
