@@ -64,7 +64,7 @@ constexpr uintptr_t SB_LINERIGHT = SB_LINEDOWN;
 constexpr uintptr_t SB_PAGELEFT = SB_PAGEUP;
 constexpr uintptr_t SB_PAGERIGHT = SB_PAGEDOWN;
 
-// Letter keys are their capital's ASCII code.
+// Letter and digit keys are their ASCII code (capitals for letters).
 enum VirtualKey : uintptr_t {
     VK_BACK = 0x08,
     VK_ESCAPE = 0x1B,
@@ -80,6 +80,8 @@ enum VirtualKey : uintptr_t {
     VK_F1 = 0x70,
     VK_F5 = 0x74,
     VK_F11 = 0x7A,
+    VK_OEM_PLUS = 0xBB,  // the key of '+' and '=', and the keypad's '+'
+    VK_OEM_MINUS = 0xBD,
 };
 
 constexpr intptr_t MK_LBUTTON = 0x0001;
@@ -165,6 +167,7 @@ struct MenuItem {
     bool popup = false;
     bool checkable = false;
     bool checked = false;
+    const char* shortcut = nullptr;  // the key's name, shown at the item's right
 };
 
 // A picture drawn as text: each row a string of `width` characters, each
@@ -284,6 +287,9 @@ void message_box(WindowHandle owner, const char* text, const char* caption);
 // folder when empty), the first filter chosen; false if cancelled.
 bool get_open_file_name(WindowHandle owner, const FileFilter* filters, size_t filter_count,
                         const std::string& folder, std::string& path);
+// Shows `text` in a modal box with an OK button, in a fixed-width font so
+// that its columns line up.
+void text_box(WindowHandle owner, const char* text, const char* caption);
 // Runs a modal dialog until its procedure calls end_dialog; returns that result.
 intptr_t dialog_box(WindowHandle owner, const DialogTemplate& dialog, DialogProc procedure);
 void end_dialog(DialogHandle dialog, intptr_t result);
@@ -309,6 +315,14 @@ void end_paint(WindowHandle window, DeviceContext dc);
 bool set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t source_x, int32_t source_y, int32_t first_scan,
                             int32_t scan_count, const uint8_t* bits, const uint8_t* header);
+// Draws `columns` x `rows` pixels of an 8-bit packed DIB, from column
+// `column` and row `row` counted from the picture's top, each as a square of
+// `zoom` x `zoom` client pixels (each pixel repeated, never smoothed), the
+// first square's top-left corner at (x, y). Colours come from the DIB's
+// colour table; `header` is the DIB's start, its bits behind the table.
+// False when memory for drawing ran out, and nothing was drawn.
+bool stretch_dib_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t zoom, int32_t column,
+                           int32_t row, int32_t columns, int32_t rows, const uint8_t* header);
 // Called with its `owner` once the clipboard has let go of a DIB: another
 // program took the clipboard, another DIB was put there, or the platform
 // stopped.

@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang libclang-rt-dev clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libxcb1-dev qt6-wayland
-  libjpeg-turbo-progs libjpeg62-turbo-dev
+  libjpeg-turbo-progs libjpeg62-turbo-dev libpng-dev
   xvfb xauth x11-utils desktop-file-utils imagemagick
   openbox xdotool weston valgrind
 )

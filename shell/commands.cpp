@@ -18,9 +18,11 @@
 #include "shell/folder_walk.h"
 #include "shell/menu.h"
 #include "shell/open_failure.h"
+#include "shell/picture_list.h"
 #include "shell/progress.h"
 #include "shell/shell_state.h"
 #include "shell/titles.h"
+#include "shell/zoom.h"
 #include "text/control_characters.h"
 
 namespace {
@@ -103,10 +105,11 @@ void set_current_file(std::string path)
     split_file_name(shell.file_name, shell.base_name, shell.extension);
 }
 
+// Shows `title`, with the zoom when a picture is shown.
 void set_title(const char* title)
 {
     std::snprintf(shell.title_text, sizeof shell.title_text, "%s", title);
-    set_window_text(shell.main_window, shell.title_text);
+    show_picture_title();
 }
 
 // Runs the decoder on file_name, the menus of File and Display closed
@@ -180,7 +183,7 @@ DecodeResult decode_and_show(const std::string& path)
     format_picture_title(shell.title_text, sizeof shell.title_text, shell.base_name.c_str(),
                          shell.extension.c_str(), decoded.width, decoded.height, decoded.image_type,
                          decoded.drawn_size == SIZE_HALF);
-    set_window_text(shell.main_window, shell.title_text);
+    show_picture_title();
     fit_window();
     return decoded;
 }
@@ -202,6 +205,14 @@ void decode_and_report(std::string path)
     if (failure.error != DecodeError::NONE)
         report_failure(failure, path);
     reload_if_changed();
+}
+
+// A Display choice shows at once on the picture shown; without one it
+// waits for the next decode, so that no message box answers a menu mark.
+void redraw_with_new_choice()
+{
+    if (shell.image_dib != nullptr)
+        send_message(shell.main_window, WM_COMMAND, CMD_REDRAW, 0);
 }
 
 // The current picture's folder, while it is there.
@@ -252,6 +263,7 @@ void decode_current_file()
 
 void choose_size(uint16_t command)
 {
+    SizeMode before = shell.size_choice;
     switch (command) {
     case CMD_HALF_SIZE:
         shell.size_choice = SIZE_HALF;
@@ -266,12 +278,15 @@ void choose_size(uint16_t command)
         return;
     }
     update_menu();
+    if (shell.size_choice != before)
+        redraw_with_new_choice();
 }
 
 void toggle_gray_only()
 {
     shell.gray_choice = shell.gray_choice != 0 ? 0 : 1;
     update_menu();
+    redraw_with_new_choice();
 }
 
 void show_about_box()
@@ -326,7 +341,7 @@ void show_neighbour(bool forward)
     // error; a box only when none of the folder can be, nor is, shown.
     DecodeResult failure;
     std::string reason;
-    for (const std::string& path : folder_walk(shell.file_name, forward)) {
+    for (const std::string& path : picture_walk(shell.file_name, forward)) {
         failure = decode_and_show(path);
         if (failure.stopped || shell.closed)
             return;

@@ -9,6 +9,7 @@ void open_file();
 // Decodes file_name and shows the picture, or reports why it cannot; a
 // failure keeps the picture shown, with its file and title.
 void decode_current_file();
+// The Display choices; each decodes the picture shown again with it.
 void choose_size(uint16_t command);
 void toggle_gray_only();
 void show_about_box();

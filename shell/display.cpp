@@ -12,6 +12,30 @@ namespace {
 
 constexpr int32_t LINE_STEP = 8;
 
+// The client point where the picture's top-left corner lies unscrolled: the
+// top left, but full screen centres a picture smaller than the screen, on
+// each axis where it is.
+Point picture_origin()
+{
+    if (!is_full_screen(shell.main_window))
+        return {};
+    Rect client = get_client_rect(shell.main_window);
+    return {std::max((client.right - shell.picture_width) / 2, 0),
+            std::max((client.bottom - shell.picture_height) / 2, 0)};
+}
+
+// The first picture pixel of a band and how many there are, along one axis:
+// the client span [low, high) over the picture's span [-scroll, size * zoom
+// - scroll).
+void zoomed_span(int32_t low, int32_t high, int32_t size, int32_t zoom, int32_t scroll,
+                 int32_t& first, int32_t& count)
+{
+    low = std::max(low, -scroll);
+    high = std::min(high, size * zoom - scroll);
+    first = low < high ? (low + scroll) / zoom : 0;
+    count = low < high ? (high + scroll + zoom - 1) / zoom - first : 0;
+}
+
 }  // namespace
 
 PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t picture_height,
@@ -36,6 +60,21 @@ PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t pictur
     return band;
 }
 
+ZoomedBand zoomed_band(const Rect& update, int32_t picture_width, int32_t picture_height,
+                       int32_t zoom, int32_t scroll_x, int32_t scroll_y)
+{
+    ZoomedBand band;
+    zoomed_span(update.left, update.right, picture_width, zoom, scroll_x, band.column,
+                band.columns);
+    zoomed_span(update.top, update.bottom, picture_height, zoom, scroll_y, band.row, band.rows);
+    if (band.columns == 0 || band.rows == 0)
+        return {};
+    band.empty = false;
+    band.x = band.column * zoom - scroll_x;
+    band.y = band.row * zoom - scroll_y;
+    return band;
+}
+
 void paint_picture()
 {
     Rect update;
@@ -43,12 +82,26 @@ void paint_picture()
     bool drawn = true;
     if (shell.image_dib != nullptr) {
         uint8_t* header = global_lock(shell.image_dib);
-        PaintBand band = picture_band(update, dib_width(header), dib_height(header), shell.scroll_x,
-                                      shell.scroll_y);
-        if (!band.empty) {
-            drawn = set_dib_bits_to_device(
-                dc, band.x, band.y, band.width, band.height, band.source_x, band.first_row,
-                band.first_row, band.height, dib_pixel_pointer(header, 0, band.first_row), header);
+        // A scroll position less the origin places the picture from it.
+        Point origin = picture_origin();
+        int32_t scroll_x = shell.scroll_x - origin.x;
+        int32_t scroll_y = shell.scroll_y - origin.y;
+        if (shell.zoom == 1) {
+            PaintBand band =
+                picture_band(update, dib_width(header), dib_height(header), scroll_x, scroll_y);
+            if (!band.empty) {
+                drawn = set_dib_bits_to_device(
+                    dc, band.x, band.y, band.width, band.height, band.source_x, band.first_row,
+                    band.first_row, band.height, dib_pixel_pointer(header, 0, band.first_row),
+                    header);
+            }
+        } else {
+            ZoomedBand band = zoomed_band(update, dib_width(header), dib_height(header), shell.zoom,
+                                          scroll_x, scroll_y);
+            if (!band.empty) {
+                drawn = stretch_dib_to_device(dc, band.x, band.y, shell.zoom, band.column, band.row,
+                                              band.columns, band.rows, header);
+            }
         }
         global_unlock(shell.image_dib);
     }
@@ -60,8 +113,8 @@ void paint_picture()
 void fit_window()
 {
     const uint8_t* header = global_lock(shell.image_dib);
-    int32_t width = dib_width(header);
-    int32_t height = dib_height(header);
+    int32_t width = dib_width(header) * shell.zoom;
+    int32_t height = dib_height(header) * shell.zoom;
     global_unlock(shell.image_dib);
 
     WindowHandle window = shell.main_window;
@@ -159,11 +212,12 @@ void scroll_picture(ScrollBar bar, uintptr_t code, int32_t thumb_position)
 
     int32_t wanted = position;
     switch (code) {
+    // A line is 8 picture pixels, as zoomed.
     case SB_LINEUP:
-        wanted = position - LINE_STEP;
+        wanted = position - LINE_STEP * shell.zoom;
         break;
     case SB_LINEDOWN:
-        wanted = position + LINE_STEP;
+        wanted = position + LINE_STEP * shell.zoom;
         break;
     case SB_PAGEUP:
         wanted = position - page;

@@ -23,6 +23,25 @@ struct PaintBand {
 PaintBand picture_band(const Rect& update, int32_t picture_width, int32_t picture_height,
                        int32_t scroll_x, int32_t scroll_y);
 
+// The part of a paint's update rectangle that a picture zoomed `zoom` times
+// covers, as whole picture pixels: the first square's top-left corner in
+// client coordinates (at or before the rectangle's), the first column and
+// row counted from the top, and how many; `empty` when it covers none.
+struct ZoomedBand {
+    bool empty = true;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t column = 0;
+    int32_t row = 0;
+    int32_t columns = 0;
+    int32_t rows = 0;
+};
+
+// Client pixel (x, y) shows picture column (x + scroll_x) / zoom and row
+// (y + scroll_y) / zoom from the top; width and height are the DIB's.
+ZoomedBand zoomed_band(const Rect& update, int32_t picture_width, int32_t picture_height,
+                       int32_t zoom, int32_t scroll_x, int32_t scroll_y);
+
 // Sizes the window so that its client area is the new picture, within the
 // screen limits, with scroll bars where it does not fit, and no narrower
 // than the menu bar and caption need; a window minimised, maximised or full

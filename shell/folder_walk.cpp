@@ -112,13 +112,11 @@ std::string folder_of(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::vector<std::string> folder_walk(const std::string& path, bool forward)
+std::vector<std::string> jpeg_names(const std::string& folder, std::error_code& error)
 {
     namespace fs = std::filesystem;
-    std::string folder = folder_of(path);
-    std::string current = path.substr(path.rfind('/') + 1);
     std::vector<std::string> names;
-    std::error_code error;
+    error.clear();
     for (fs::directory_iterator entry(folder.empty() ? "." : folder, error), end;
          !error && entry != end; entry.increment(error)) {
         std::string name = entry->path().filename().string();
@@ -126,7 +124,15 @@ std::vector<std::string> folder_walk(const std::string& path, bool forward)
         if (name.front() != '.' && has_jpeg_extension(name) && entry->is_regular_file(kind_error))
             names.push_back(std::move(name));
     }
-    std::vector<std::string> walk = walk_order(std::move(names), current, forward);
+    return names;
+}
+
+std::vector<std::string> folder_walk(const std::string& path, bool forward)
+{
+    std::string folder = folder_of(path);
+    std::string current = path.substr(path.rfind('/') + 1);
+    std::error_code error;
+    std::vector<std::string> walk = walk_order(jpeg_names(folder, error), current, forward);
     if (!folder.empty()) {
         std::string prefix = folder == "/" ? "/" : folder + "/";
         for (std::string& name : walk)

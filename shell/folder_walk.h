@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 // The names the Open dialog's JPEG filter takes: .jpg, .jpeg, .jpe and
@@ -25,6 +26,12 @@ std::vector<std::string> walk_order(std::vector<std::string> names, const std::s
 // The folder part of `path`, without the last separator; empty for a bare
 // name.
 std::string folder_of(const std::string& path);
+
+// The names of the JPEG files in `folder` (the working folder when empty),
+// in no order; hidden files and anything but regular files are left out.
+// Empty when the folder holds none, or cannot be read: `error` then tells
+// why.
+std::vector<std::string> jpeg_names(const std::string& folder, std::error_code& error);
 
 // The paths of the other JPEG files of `path`'s folder, read afresh, in the
 // walk order from `path`; hidden files and anything but regular files are

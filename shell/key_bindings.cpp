@@ -11,10 +11,13 @@ namespace {
 
 constexpr KeyHelpLine OPEN_HELP{nullptr, "open a file"};
 constexpr KeyHelpLine REDRAW_HELP{nullptr, "decode the file again (Redraw)"};
-constexpr KeyHelpLine NEXT_HELP{nullptr, "next picture of the folder"};
-constexpr KeyHelpLine PREVIOUS_HELP{nullptr, "previous picture of the folder"};
+constexpr KeyHelpLine NEXT_HELP{nullptr, "next picture of the folder or list"};
+constexpr KeyHelpLine PREVIOUS_HELP{nullptr, "previous picture of the folder or list"};
 constexpr KeyHelpLine FULL_SCREEN_HELP{nullptr, "full screen on or off; Escape leaves it"};
-constexpr KeyHelpLine COPY_HELP{nullptr, "copy the picture as shown"};
+constexpr KeyHelpLine COPY_HELP{nullptr, "copy the picture, unzoomed"};
+constexpr KeyHelpLine ZOOM_IN_HELP{nullptr, "zoom in: 2, 3, 4 times, each pixel repeated"};
+constexpr KeyHelpLine ZOOM_OUT_HELP{nullptr, "zoom out"};
+constexpr KeyHelpLine ZOOM_RESET_HELP{nullptr, "no zoom"};
 constexpr KeyHelpLine ARROWS_HELP{"arrows", "scroll 8 pixels"};
 constexpr KeyHelpLine PAGE_HELP{nullptr, "scroll a quarter of the window"};
 constexpr KeyHelpLine ENDS_HELP{nullptr, "top or bottom of the picture"};
@@ -38,7 +41,8 @@ constexpr int LINES_PER_NOTCH = 3;
 
 }  // namespace
 
-const KeyBinding KEY_BINDINGS[] = {
+// Constant data, ready before anything that reads it at start-up.
+constinit const KeyBinding KEY_BINDINGS[] = {
     command_key("Ctrl+O", 'O', Control::HELD, CMD_OPEN, OPEN_HELP),
     command_key("F5", VK_F5, Control::NOT_HELD, CMD_REDRAW, REDRAW_HELP),
     command_key("Ctrl+R", 'R', Control::HELD, CMD_REDRAW, REDRAW_HELP),
@@ -51,6 +55,9 @@ const KeyBinding KEY_BINDINGS[] = {
     command_key("Escape", VK_ESCAPE, Control::NOT_HELD, CMD_LEAVE_FULL_SCREEN, FULL_SCREEN_HELP,
                 true),
     command_key("Ctrl+C", 'C', Control::HELD, CMD_COPY, COPY_HELP),
+    command_key("Ctrl+Plus", VK_OEM_PLUS, Control::HELD, CMD_ZOOM_IN, ZOOM_IN_HELP),
+    command_key("Ctrl+Minus", VK_OEM_MINUS, Control::HELD, CMD_ZOOM_OUT, ZOOM_OUT_HELP),
+    command_key("Ctrl+0", '0', Control::HELD, CMD_ZOOM_RESET, ZOOM_RESET_HELP),
     scroll_key("Up", VK_UP, SB_VERT, SB_LINEUP, ScrollTarget::CODE, ARROWS_HELP),
     scroll_key("Down", VK_DOWN, SB_VERT, SB_LINEDOWN, ScrollTarget::CODE, ARROWS_HELP),
     scroll_key("Left", VK_LEFT, SB_HORZ, SB_LINELEFT, ScrollTarget::CODE, ARROWS_HELP),
@@ -64,6 +71,15 @@ const KeyBinding KEY_BINDINGS[] = {
     command_key("Ctrl+W", 'W', Control::HELD, CMD_EXIT, QUIT_HELP),
 };
 const size_t KEY_BINDING_COUNT = std::size(KEY_BINDINGS);
+
+const char* key_name(uint16_t command)
+{
+    for (const KeyBinding& binding : std::span(KEY_BINDINGS, KEY_BINDING_COUNT)) {
+        if (binding.command == command)
+            return binding.name;
+    }
+    return nullptr;
+}
 
 void press_key(uintptr_t key, intptr_t keys)
 {

@@ -47,6 +47,10 @@ struct KeyBinding {
 extern const KeyBinding KEY_BINDINGS[];
 extern const size_t KEY_BINDING_COUNT;
 
+// The name of the table's first key for `command`, shown beside its menu
+// item; nullptr for a command without a key.
+const char* key_name(uint16_t command);
+
 // WM_KEYDOWN with the MK_ keys held: the key's binding gives its command or
 // scrolls; other keys do nothing.
 void press_key(uintptr_t key, intptr_t keys);

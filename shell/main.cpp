@@ -1,25 +1,31 @@
-// orvane [FILE.jpg]: shows a baseline JPEG file in a window.
+// orvane [FILE.jpg | FOLDER]...: shows baseline JPEG files in a window.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/window_services.h"
 #include "shell/key_help.h"
+#include "shell/picture_list.h"
 #include "shell/shell_state.h"
 #include "shell/viewer_main.h"
 
 namespace {
 
 constexpr const char* USAGE =
-    "Usage: orvane [FILE.jpg]\n"
-    "Shows a baseline JPEG file in a window, through 240 dithered colours or\n"
+    "Usage: orvane [FILE.jpg | FOLDER]...\n"
+    "Shows baseline JPEG files in a window, through 240 dithered colours or\n"
     "128 grays, at full or half size.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
+    "  --         end of the options: names that follow may start with -\n"
     "\n"
-    "Any other first argument is the name of the file to show.\n"
+    "A file is shown and N and P walk its folder; a folder opens at its first\n"
+    "JPEG file. Several names are walked in their order instead, a folder among\n"
+    "them standing for its JPEG files.\n"
     "\n"
     "Keys:\n";
 
@@ -45,8 +51,11 @@ int main(int argc, char** argv)
     }
     decode_paths =
         chosen_code_paths(std::getenv("ORVANE_REFERENCE"), std::getenv("ORVANE_THREADS"), 0);
+    int names_start = first == "--" ? 2 : 1;
+    std::vector<std::string> names(argv + std::min(names_start, argc), argv + argc);
+    std::string start_file = start_pictures(names);
     start_platform(argv[0]);
-    int code = viewer_main(first);
+    int code = viewer_main(start_file);
     stop_platform();
     return code;
 }

@@ -2,22 +2,39 @@
 
 #include <iterator>
 
+#include "shell/key_bindings.h"
 #include "shell/shell_state.h"
+
+namespace {
+
+// An item with the key of its command, if it has one.
+MenuItem command_item(const char* text, uint16_t command, bool checkable = false,
+                      bool checked = false)
+{
+    return {.text = text,
+            .command = command,
+            .checkable = checkable,
+            .checked = checked,
+            .shortcut = key_name(command)};
+}
+
+}  // namespace
 
 const MenuItem MAIN_MENU[] = {
     {.text = "&File", .popup = true},
-    {.text = "&Open...", .command = CMD_OPEN},
-    {.text = "&Redraw", .command = CMD_REDRAW},
+    command_item("&Open...", CMD_OPEN),
+    command_item("&Redraw", CMD_REDRAW),
     {},
-    {.text = "E&xit", .command = CMD_EXIT},
+    command_item("E&xit", CMD_EXIT),
     {.text = "&Display", .popup = true},
-    {.text = "&Gray only", .command = CMD_GRAY_ONLY, .checkable = true},
+    command_item("&Gray only", CMD_GRAY_ONLY, true),
     {},
-    {.text = "&Half size", .command = CMD_HALF_SIZE, .checkable = true},
-    {.text = "&Full size", .command = CMD_FULL_SIZE, .checkable = true},
-    {.text = "&Auto", .command = CMD_AUTO_SIZE, .checkable = true, .checked = true},
+    command_item("&Half size", CMD_HALF_SIZE, true),
+    command_item("&Full size", CMD_FULL_SIZE, true),
+    command_item("&Auto", CMD_AUTO_SIZE, true, true),
     {.text = "&Help", .popup = true},
-    {.text = "&About Orvane...", .command = CMD_ABOUT},
+    command_item("&Keys", CMD_KEYS),
+    command_item("&About Orvane...", CMD_ABOUT),
 };
 const size_t MAIN_MENU_ITEMS = std::size(MAIN_MENU);
 

@@ -27,12 +27,16 @@ enum Command : uint16_t {
     CMD_FULL_SIZE = 302,
     CMD_AUTO_SIZE = 303,
     CMD_ABOUT = 401,
+    CMD_KEYS = 402,
     // Commands of keys alone, outside the menus.
     CMD_NEXT_PICTURE = 501,
     CMD_PREVIOUS_PICTURE = 502,
     CMD_FULL_SCREEN = 503,
     CMD_LEAVE_FULL_SCREEN = 504,
     CMD_COPY = 505,
+    CMD_ZOOM_IN = 506,
+    CMD_ZOOM_OUT = 507,
+    CMD_ZOOM_RESET = 508,
 };
 
 // Holds the longest title: "Orvane 1.1 <", a file's name of up to 255 bytes
@@ -47,6 +51,9 @@ struct ShellState {
     std::string file_name;  // the whole path, as the system gave it
     std::string base_name;  // the name before its last dot
     std::string extension;  // the last dot and what follows, or empty
+    // The names of the command line, walked instead of the folder when
+    // there were several.
+    std::vector<std::string> picture_list;
     char title_text[TITLE_TEXT_SIZE] = {};
 
     uint8_t gray_choice = 0;
@@ -73,8 +80,12 @@ struct ShellState {
     bool failure_deferred = false;
     DecodeResult deferred_failure;
 
-    // Display and scroll state. 32-bit, so that pictures of any size the
-    // decoder produces keep exact positions.
+    // Each picture pixel is shown as zoom x zoom client pixels, 1 to 4.
+    int32_t zoom = 1;
+
+    // Display and scroll state, in client pixels (the picture's size as
+    // zoomed). 32-bit, so that pictures of any size the decoder produces
+    // keep exact positions.
     int32_t picture_width = 0;
     int32_t picture_height = 0;
     int32_t scroll_x = 0;

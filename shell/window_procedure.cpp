@@ -4,8 +4,10 @@
 #include "shell/commands.h"
 #include "shell/display.h"
 #include "shell/key_bindings.h"
+#include "shell/keys_box.h"
 #include "shell/shell_state.h"
 #include "shell/undrawable_picture.h"
+#include "shell/zoom.h"
 
 namespace {
 
@@ -64,6 +66,9 @@ void run_command(uintptr_t command)
     case CMD_ABOUT:
         show_about_box();
         break;
+    case CMD_KEYS:
+        show_keys_box();
+        break;
     case CMD_NEXT_PICTURE:
     case CMD_PREVIOUS_PICTURE:
         show_neighbour(command == CMD_NEXT_PICTURE);
@@ -76,6 +81,15 @@ void run_command(uintptr_t command)
         break;
     case CMD_COPY:
         copy_picture();
+        break;
+    case CMD_ZOOM_IN:
+        zoom_in();
+        break;
+    case CMD_ZOOM_OUT:
+        zoom_out();
+        break;
+    case CMD_ZOOM_RESET:
+        zoom_reset();
         break;
     default:
         break;

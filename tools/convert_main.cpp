@@ -1,4 +1,5 @@
-// orvane-convert: a JPEG file in, the viewer's 8-bit BMP out.
+// orvane-convert: a JPEG file in, the viewer's 8-bit picture out as a BMP or
+// PNG file.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,11 +11,11 @@
 #include "decoder/code_paths.h"
 #include "decoder/decoder.h"
 #include "text/control_characters.h"
-#include "tools/bmp_file.h"
 #include "tools/convert_options.h"
 #include "tools/input_file.h"
 #include "tools/open_into.h"
 #include "tools/output_target.h"
+#include "tools/picture_file.h"
 #include "tools/replace_file.h"
 #include "tools/same_file.h"
 #include "tools/signal_guard.h"
@@ -58,11 +59,11 @@ int refuse_terminal_input()
     return EXIT_USAGE;
 }
 
-int write_output(OutputTarget& target, const char* output, GlobalHandle dib)
+int write_output(OutputTarget& target, const char* output, GlobalHandle dib, PictureFormat format)
 {
     int written = -1;
     if (target.kind == OUTPUT_DESCRIPTOR) {
-        written = write_bmp(target.descriptor, dib);
+        written = write_picture(target.descriptor, dib, format);
     } else if (target.kind == OUTPUT_INTO) {
         int fd = open_into(target);
         if (fd >= 0 && isatty(fd)) {
@@ -70,7 +71,7 @@ int write_output(OutputTarget& target, const char* output, GlobalHandle dib)
             return refuse_terminal_output();
         }
         if (fd >= 0) {
-            written = write_bmp(fd, dib);
+            written = write_picture(fd, dib, format);
             int saved = errno;
             if (close(fd) != 0 && written == 0)
                 written = -1;
@@ -80,7 +81,7 @@ int write_output(OutputTarget& target, const char* output, GlobalHandle dib)
     }
     if (target.kind == OUTPUT_REPLACE)
         written = replace_file(target.folder, target.name.c_str(),
-                               target.exists ? &target.info : nullptr, dib);
+                               target.exists ? &target.info : nullptr, dib, format);
     if (written != 0) {
         print_write_failure(output, errno);
         return EXIT_FAILED;
@@ -135,7 +136,7 @@ int convert_into(const ConvertOptions& options, OutputTarget& target)
         end_fifo_reader(target);
         return EXIT_FAILED;
     }
-    int result = write_output(target, output_name, decoded.dib);
+    int result = write_output(target, output_name, decoded.dib, output_format(options));
     global_free(decoded.dib);
     return result;
 }

@@ -2,15 +2,18 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "decoder/decoder.h"
 
 const char CONVERT_USAGE[] =
-    "Usage: orvane-convert [--gray] [--size=auto|full|half] [--threads=N] INPUT.jpg OUTPUT.bmp\n";
+    "Usage: orvane-convert [--gray] [--size=auto|full|half] [--threads=N] [--format=bmp|png]\n"
+    "                      INPUT.jpg OUTPUT.bmp|OUTPUT.png\n";
 
 const char CONVERT_HELP[] =
-    "Converts a baseline JPEG file into the 8-bit BMP that the Orvane viewer shows:\n"
-    "240 dithered colours, or 128 grays for gray pictures.\n"
+    "Converts a baseline JPEG file into the 8-bit picture that the Orvane viewer\n"
+    "shows: 240 dithered colours, or 128 grays for gray pictures, as a BMP file or\n"
+    "as an indexed PNG file of the same colour table and pixels.\n"
     "\n"
     "  --gray         decode only the luma of a colour file, in 128 grays\n"
     "  --size=auto    half size when the picture is wider than 1100 or taller\n"
@@ -19,6 +22,9 @@ const char CONVERT_HELP[] =
     "  --size=half    half width and half height\n"
     "  --threads=N    decode with at most N threads (1 to 16); by default the\n"
     "                 CPUs it may run on, up to 3, at full size from 1 MP on\n"
+    "  --format=bmp   write a BMP file (the default, unless OUTPUT ends in .png)\n"
+    "  --format=png   write an 8-bit indexed PNG file (the default for an OUTPUT\n"
+    "                 ending in .png, in any case)\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "  --            end of the options: names that follow may start with -\n"
@@ -55,6 +61,35 @@ bool parse_size(const char* value, ConvertOptions& options, std::string& problem
     return false;
 }
 
+struct FormatChoice {
+    const char* name;
+    PictureFormat format;
+};
+
+constexpr FormatChoice FORMAT_CHOICES[] = {
+    {"bmp", PICTURE_BMP},
+    {"png", PICTURE_PNG},
+};
+
+bool parse_format(const char* value, ConvertOptions& options, std::string& problem)
+{
+    for (const FormatChoice& choice : FORMAT_CHOICES) {
+        if (std::strcmp(value, choice.name) == 0) {
+            options.format = choice.format;
+            options.format_given = true;
+            return true;
+        }
+    }
+    problem = std::string("unknown format '") + value + "' (bmp or png)";
+    return false;
+}
+
+bool ends_in_png(const char* name)
+{
+    size_t length = std::strlen(name);
+    return length >= 4 && strcasecmp(name + length - 4, ".png") == 0;
+}
+
 bool parse_threads(const char* value, ConvertOptions& options, std::string& problem)
 {
     char* end = nullptr;
@@ -77,6 +112,7 @@ struct ValueOption {
 constexpr ValueOption VALUE_OPTIONS[] = {
     {"--size", "auto, full or half", parse_size},
     {"--threads", "1 to 16", parse_threads},
+    {"--format", "bmp or png", parse_format},
 };
 
 // The option of VALUE_OPTIONS that `arg` gives, with its value when the
@@ -144,4 +180,11 @@ ConvertRequest parse_convert_options(int argc, char** argv, ConvertOptions& opti
     options.input = operands[0];
     options.output = operands[1];
     return REQUEST_CONVERT;
+}
+
+PictureFormat output_format(const ConvertOptions& options)
+{
+    if (options.format_given)
+        return options.format;
+    return ends_in_png(options.output) ? PICTURE_PNG : PICTURE_BMP;
 }

@@ -5,13 +5,16 @@
 #include <string>
 
 #include "decoder/decoder.h"
+#include "tools/picture_file.h"
 
 struct ConvertOptions {
     bool gray_only = false;
     SizeMode size_mode = SIZE_AUTO;  // as the viewer starts
     uint8_t threads = 0;             // 0: ORVANE_THREADS, else the CPUs it may run on
-    const char* input = nullptr;     // "-" for standard input
-    const char* output = nullptr;    // "-" for standard output
+    bool format_given = false;       // --format, which then decides over the name
+    PictureFormat format = PICTURE_BMP;
+    const char* input = nullptr;   // "-" for standard input
+    const char* output = nullptr;  // "-" for standard output
 };
 
 enum ConvertRequest : uint8_t {
@@ -24,6 +27,10 @@ enum ConvertRequest : uint8_t {
 // Reads argv[1..argc-1]. A usage error leaves its description in `problem`.
 ConvertRequest parse_convert_options(int argc, char** argv, ConvertOptions& options,
                                      std::string& problem);
+
+// The format written: --format's, else PNG for an OUTPUT whose name ends in
+// ".png" in any case, else BMP (standard output among them).
+PictureFormat output_format(const ConvertOptions& options);
 
 extern const char CONVERT_USAGE[];
 extern const char CONVERT_HELP[];

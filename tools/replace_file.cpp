@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "tools/bmp_file.h"
+#include "tools/picture_file.h"
 #include "tools/signal_guard.h"
 
 namespace {
@@ -22,9 +22,9 @@ int take_attributes(int fd, const struct stat* old)
     return fchmod(fd, old->st_mode & 0777);
 }
 
-int write_temp(int fd, const struct stat* old, GlobalHandle dib)
+int write_temp(int fd, const struct stat* old, GlobalHandle dib, PictureFormat format)
 {
-    if (take_attributes(fd, old) != 0 || write_bmp(fd, dib) != 0 || fsync(fd) != 0)
+    if (take_attributes(fd, old) != 0 || write_picture(fd, dib, format) != 0 || fsync(fd) != 0)
         return -1;
     return 0;
 }
@@ -43,12 +43,13 @@ void sync_folder(int dir_fd)
 
 }  // namespace
 
-int replace_file(int folder, const char* name, const struct stat* old, GlobalHandle dib)
+int replace_file(int folder, const char* name, const struct stat* old, GlobalHandle dib,
+                 PictureFormat format)
 {
     int fd = create_guarded_temp(folder);
     int failure = fd < 0 ? errno : 0;
     if (fd >= 0) {
-        if (write_temp(fd, old, dib) != 0)
+        if (write_temp(fd, old, dib, format) != 0)
             failure = errno;
         if (close(fd) != 0 && failure == 0)
             failure = errno;

@@ -1,7 +1,5 @@
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMimeData>
 
 #include <cstdint>
@@ -12,6 +10,7 @@
 
 #include "image/dib_header.h"
 #include "image/image_buffer.h"
+#include "image/png_file.h"
 #include "platform/qt/qt_window.h"
 
 namespace {
@@ -35,42 +34,29 @@ QByteArray bmp_file(const uint8_t* header, const char*& failure)
     return file;
 }
 
-// The DIB as an 8-bit indexed image with its colour table, top row first;
-// a null image when memory for it runs out.
-QImage indexed_image(const uint8_t* header)
+// Each piece of the PNG as libpng writes it. No exception may cross libpng's
+// C code: a piece that finds no memory fails the write instead.
+bool append_piece(void* context, const uint8_t* bytes, size_t size)
 {
-    int32_t width = dib_width(header);
-    int32_t height = dib_height(header);
-    const uint8_t* bits = header + dib_header_size(header) + COLOUR_TABLE_BYTES;
-    QImage image(width, height, QImage::Format_Indexed8);
-    if (image.isNull())
-        return image;
-    QRgb rgb[256];
-    uint32_t colours = qt_dib_colours(header, rgb);
-    image.setColorTable(QList<QRgb>(rgb, rgb + colours));
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), bits + (height - 1 - y) * dib_stride(header),
-                    static_cast<size_t>(width));
-    return image;
+    try {
+        static_cast<QByteArray*>(context)->append(reinterpret_cast<const char*>(bytes),
+                                                  static_cast<qsizetype>(size));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
-// The DIB as a PNG file of its indices and colour table; empty, with
-// `failure` set, when it cannot be made.
+// The DIB as the converter's PNG file; empty, with `failure` set, when it
+// cannot be made.
 QByteArray png_file(const uint8_t* header, const char*& failure)
 {
-    QImage image = indexed_image(header);
-    if (image.isNull()) {
+    QByteArray file;
+    if (write_png(header, append_piece, &file) != 0) {
         failure = "out of memory";
         return {};
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
-        failure = "the PNG encoder failed";
-        return {};
-    }
-    return png;
+    return file;
 }
 
 struct ClipboardForm {

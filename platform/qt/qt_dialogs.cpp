@@ -1,6 +1,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -98,6 +99,17 @@ void message_box(WindowHandle owner, const char* text, const char* caption)
     QMessageBox box(QMessageBox::NoIcon, system_text(caption), system_text(text), QMessageBox::Ok,
                     main->isVisible() ? main : nullptr);
     box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void text_box(WindowHandle owner, const char* text, const char* caption)
+{
+    QMessageBox box(QMessageBox::NoIcon, system_text(caption), system_text(text), QMessageBox::Ok,
+                    main_window_of(owner));
+    box.setTextFormat(Qt::PlainText);
+    // The box's label takes the fixed-width font; its button keeps the usual.
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     box.exec();
 }
 

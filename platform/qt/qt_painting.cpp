@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "image/dib_header.h"
+#include "image/image_buffer.h"
 #include "platform/qt/qt_window.h"
 
 namespace {
@@ -82,5 +83,40 @@ bool set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
         dc->painter->drawImage(QPoint(to_x, to_y), strip, QRect(0, 0, columns, rows));
         to_y += rows;
     }
+    return true;
+}
+
+bool stretch_dib_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t zoom, int32_t column,
+                           int32_t row, int32_t columns, int32_t rows, const uint8_t* header)
+{
+    if (dc->painter == nullptr || dib_bit_count(header) != 8 || zoom < 1)
+        return true;
+    // Only the DIB's own pixels are read.
+    int32_t left = std::max(column, 0);
+    int32_t right = std::min(column + columns, dib_width(header));
+    int32_t top = std::max(row, 0);
+    int32_t bottom = std::min(row + rows, dib_height(header));
+    if (left >= right || top >= bottom)
+        return true;
+    QImage image(right - left, bottom - top, QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    QRgb rgb[256];
+    qt_dib_colours(header, rgb);
+    const uint8_t* bits = header + dib_header_size(header) + dib_colour_table_size(header);
+    int64_t stride = dib_stride(header);
+    for (int32_t line = top; line < bottom; ++line) {
+        // The DIB's rows are bottom-up.
+        const uint8_t* source = bits + (dib_height(header) - 1 - line) * stride + left;
+        auto* target = reinterpret_cast<QRgb*>(image.scanLine(line - top));
+        for (int32_t i = 0; i < right - left; ++i)
+            target[i] = rgb[source[i]];
+    }
+    // Whole-number scaling without smoothing repeats each pixel; on a screen
+    // of a whole device pixel ratio each lands on whole device pixels.
+    dc->painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    QRect square_area(x + (left - column) * zoom, y + (top - row) * zoom, (right - left) * zoom,
+                      (bottom - top) * zoom);
+    dc->painter->drawImage(square_area, image);
     return true;
 }

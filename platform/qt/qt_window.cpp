@@ -31,7 +31,7 @@ struct KeyMapping {
     uintptr_t virtual_key;
 };
 
-constexpr std::array<KeyMapping, 14> KEY_MAPPINGS = {{
+constexpr std::array<KeyMapping, 17> KEY_MAPPINGS = {{
     {Qt::Key_Backspace, VK_BACK},
     {Qt::Key_Escape, VK_ESCAPE},
     {Qt::Key_Space, VK_SPACE},
@@ -46,6 +46,9 @@ constexpr std::array<KeyMapping, 14> KEY_MAPPINGS = {{
     {Qt::Key_Up, VK_UP},
     {Qt::Key_Right, VK_RIGHT},
     {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Plus, VK_OEM_PLUS},
+    {Qt::Key_Equal, VK_OEM_PLUS},
+    {Qt::Key_Minus, VK_OEM_MINUS},
 }};
 
 // The settling time of a change to the watched file: writers put a file
@@ -55,8 +58,9 @@ constexpr int WATCH_SETTLE_MS = 200;
 // The virtual key of a Qt key; 0 for keys the program does not know.
 uintptr_t virtual_key(int key)
 {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return static_cast<uintptr_t>(key);  // Qt's letters are their ASCII capitals
+    // Qt's letters and digits are their ASCII codes, the letters capitals.
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return static_cast<uintptr_t>(key);
     for (const KeyMapping& mapping : KEY_MAPPINGS) {
         if (mapping.qt_key == key)
             return mapping.virtual_key;
@@ -219,7 +223,11 @@ void MainWindow::build_menu()
             popup->addSeparator();
             continue;
         }
-        QAction* action = popup->addAction(QString::fromUtf8(item.text));
+        // The text after a tab is the menu's column of keys.
+        QString text = QString::fromUtf8(item.text);
+        if (item.shortcut != nullptr)
+            text += QLatin1Char('\t') + QString::fromUtf8(item.shortcut);
+        QAction* action = popup->addAction(text);
         action->setCheckable(item.checkable);
         action->setChecked(item.checked);
         uint16_t command = item.command;

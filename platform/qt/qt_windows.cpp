@@ -41,6 +41,10 @@ QScreen* screen_of(MainWindow* window)
 void start_platform(const char* program_name)
 {
     qt_argv[0] = const_cast<char*>(program_name);
+    // A whole device pixel ratio (1.5 taken as 2, 1.25 as 1), so that each
+    // picture pixel covers whole device pixels.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
     application = std::make_unique<QApplication>(qt_argc, qt_argv);
     QApplication::setApplicationName("orvane");
     QGuiApplication::setDesktopFileName("orvane");

@@ -161,7 +161,7 @@ TEST_P(SizeChoiceTest, OneSizeItemIsCheckedAndTheNextDecodeUsesIt)
     start();
     for (uint16_t id : c.commands)
         command(id);
-    // A choice takes effect at the next decode; it starts none itself.
+    // Without a picture shown a choice waits for the next decode.
     EXPECT_TRUE(decode_requests.empty());
     EXPECT_EQ(platform.checked[CMD_HALF_SIZE], c.half_checked);
     EXPECT_EQ(platform.checked[CMD_FULL_SIZE], c.full_checked);
@@ -174,6 +174,67 @@ TEST_P(SizeChoiceTest, OneSizeItemIsCheckedAndTheNextDecodeUsesIt)
 
 INSTANTIATE_TEST_SUITE_P(Table, SizeChoiceTest, ::testing::ValuesIn(SIZE_CHOICE_CASES),
                          case_name<SizeChoiceCase>);
+
+struct ChoiceRedrawCase {
+    const char* name;
+    std::vector<uint16_t> commands;
+    std::vector<SizeMode> sizes;  // of the decodes they start, in turn
+    std::vector<uint8_t> grays;
+};
+
+void PrintTo(const ChoiceRedrawCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ChoiceRedrawCase CHOICE_REDRAW_CASES[] = {
+    {"half", {CMD_HALF_SIZE}, {SIZE_HALF}, {0}},
+    {"full then auto", {CMD_FULL_SIZE, CMD_AUTO_SIZE}, {SIZE_FULL, SIZE_AUTO}, {0, 0}},
+    {"auto again changes nothing", {CMD_AUTO_SIZE}, {}, {}},
+    {"half twice decodes once", {CMD_HALF_SIZE, CMD_HALF_SIZE}, {SIZE_HALF}, {0}},
+    {"gray on and off", {CMD_GRAY_ONLY, CMD_GRAY_ONLY}, {SIZE_AUTO, SIZE_AUTO}, {1, 0}},
+    {"gray then half", {CMD_GRAY_ONLY, CMD_HALF_SIZE}, {SIZE_AUTO, SIZE_HALF}, {1, 1}},
+};
+
+class ChoiceRedrawTest : public ShellCaseTest<ChoiceRedrawCase> {};
+
+TEST_P(ChoiceRedrawTest, AChoiceRedrawsThePictureShownAtOnce)
+{
+    const ChoiceRedrawCase& c = GetParam();
+    start_with_picture(64, 48);
+    for (size_t i = 0; i < c.sizes.size(); ++i)
+        scripted_decodes.push_back({.width = 64, .height = 48});
+    for (uint16_t id : c.commands)
+        command(id);
+
+    ASSERT_EQ(decode_requests.size(), 1 + c.sizes.size());
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+        EXPECT_EQ(decode_requests[1 + i].file_name, "picture.jpg");
+        EXPECT_EQ(decode_requests[1 + i].size_mode, c.sizes[i]) << i;
+        EXPECT_EQ(decode_requests[1 + i].gray_only, c.grays[i]) << i;
+    }
+    EXPECT_NE(shell.image_dib, nullptr);
+    EXPECT_TRUE(platform.message_boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChoiceRedrawTest, ::testing::ValuesIn(CHOICE_REDRAW_CASES),
+                         case_name<ChoiceRedrawCase>);
+
+// Without a picture shown (the file named at start could not be shown), a
+// choice changes the menu and waits for the next decode; with one (a failed
+// decode keeps the picture shown), it redraws that picture.
+TEST_F(CommandsTest, AChoiceWithoutAPictureWaitsForTheNextDecode)
+{
+    scripted_decodes.push_back({.error = "Can't open picture.jpg...\n"});
+    start("picture.jpg");
+    ASSERT_EQ(platform.message_boxes.size(), 1u);
+    ASSERT_EQ(shell.image_dib, nullptr);
+    command(CMD_GRAY_ONLY);
+    command(CMD_FULL_SIZE);
+    EXPECT_EQ(decode_requests.size(), 1u);
+    EXPECT_EQ(platform.message_boxes.size(), 1u);
+    EXPECT_TRUE(platform.checked[CMD_GRAY_ONLY]);
+}
 
 TEST_F(CommandsTest, GrayOnlyToggles)
 {
@@ -547,6 +608,22 @@ TEST_F(CommandsTest, AboutBoxClosesWithOkAndCanOpenDuringADecode)
     platform.pending.push_back([&] { command(CMD_ABOUT); });
     open("/pics/a.jpg", {.width = 64, .height = 64});
     EXPECT_EQ(platform.dialogs_run, 2);
+    EXPECT_EQ(platform.title, "Orvane 1.1 <a.jpg 64x64  Y >");
+}
+
+TEST_F(CommandsTest, KeysBoxListsTheKeyTableAlsoDuringADecode)
+{
+    start();
+    command(CMD_KEYS);
+    ASSERT_EQ(platform.text_boxes.size(), 1u);
+    const std::string& box = platform.text_boxes[0];
+    EXPECT_TRUE(box.starts_with("Keys|  Ctrl+O               open a file\n")) << box;
+    EXPECT_NE(box.find("\n  arrows               scroll 8 pixels\n"), std::string::npos) << box;
+    EXPECT_TRUE(box.ends_with("\n  Ctrl+Q, Ctrl+W       quit\n")) << box;
+
+    platform.pending.push_back([&] { command(CMD_KEYS); });
+    open("/pics/a.jpg", {.width = 64, .height = 64});
+    EXPECT_EQ(platform.text_boxes.size(), 2u);
     EXPECT_EQ(platform.title, "Orvane 1.1 <a.jpg 64x64  Y >");
 }
 

@@ -230,7 +230,7 @@ TEST_F(DisplayTest, PictureDecodedWhileMinimisedIsFittedOnRestore)
     EXPECT_EQ(platform.pixel(0, 0), scripted_colour(0, 0));
 }
 
-TEST_F(DisplayTest, FullScreenShowsThePictureAtTheTopLeftAndGivesTheWindowBack)
+TEST_F(DisplayTest, FullScreenFillsTheScreenAndGivesTheWindowBack)
 {
     start_with_picture(640, 480);
     Rect window = platform.window_rect;

@@ -1,5 +1,6 @@
 // The key table against what users read: the manual page names exactly the
-// keys of the table, --help names each of them, and each name is its key.
+// keys of the table, --help names each of them, each name is its key, and
+// the menus show beside each item the key that runs it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "shell/key_bindings.h"
 #include "shell/key_help.h"
+#include "shell/menu.h"
 
 namespace {
 
@@ -121,6 +123,29 @@ TEST(KeysDocumented, ALetterKeysNameIsItsLetterAndSaysWhetherControlIsHeld)
             EXPECT_EQ(binding.key, static_cast<uintptr_t>(key[0])) << name;
         }
     }
+}
+
+TEST(KeysDocumented, EachMenuItemShowsTheFirstKeyOfItsCommandAndKeepsItsText)
+{
+    std::vector<std::string> texts;
+    std::vector<std::string> shown_keys;
+    for (const MenuItem& item : std::span(MAIN_MENU, MAIN_MENU_ITEMS)) {
+        if (item.text == nullptr || item.popup)
+            continue;
+        texts.push_back(item.text);
+        shown_keys.push_back(item.shortcut != nullptr ? item.shortcut : "");
+        const KeyBinding* first = nullptr;
+        for (const KeyBinding& binding : key_table()) {
+            if (binding.command == item.command && first == nullptr)
+                first = &binding;
+        }
+        EXPECT_EQ(item.shortcut, first != nullptr ? first->name : nullptr) << item.text;
+    }
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"&Open...", "&Redraw", "E&xit", "&Gray only", "&Half size",
+                                        "&Full size", "&Auto", "&Keys", "&About Orvane..."}));
+    EXPECT_EQ(shown_keys,
+              (std::vector<std::string>{"Ctrl+O", "F5", "Ctrl+Q", "", "", "", "", "", "F1"}));
 }
 
 }  // namespace

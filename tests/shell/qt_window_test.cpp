@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -43,8 +44,10 @@
 
 #include "decoder/decoder_state.h"
 #include "image/image_buffer.h"
+#include "image/png_file.h"
 #include "memory/memory.h"
 #include "platform/qt/qt_window.h"
+#include "shell/key_help.h"
 #include "shell/shell_state.h"
 #include "shell/viewer_main.h"
 #include "support/temp_file.h"
@@ -407,6 +410,42 @@ TEST_F(QtWindowTest, AboutBoxShowsItsLinesAndClosesWithOk)
     EXPECT_EQ(texts[0].toStdString(), "Orvane   version 1.1");
 }
 
+TEST_F(QtWindowTest, MenusShowTheKeysAtTheRightAndHelpKeysListsThemInColumns)
+{
+    std::string box_title;
+    std::string box_text;
+    bool fixed_pitch = false;
+    run_viewer("", [&](MainWindow* window) {
+        EXPECT_EQ(action(window, CMD_OPEN)->text().toStdString(), "&Open...\tCtrl+O");
+        EXPECT_EQ(action(window, CMD_EXIT)->text().toStdString(), "E&xit\tCtrl+Q");
+        EXPECT_EQ(action(window, CMD_GRAY_ONLY)->text().toStdString(), "&Gray only");
+        QList<QAction*> help = window->menu.popups.at(2)->actions();
+        ASSERT_EQ(help.size(), 2);
+        EXPECT_EQ(help[0], action(window, CMD_KEYS));
+        EXPECT_EQ(help[1]->text().toStdString(), "&About Orvane...\tF1");
+
+        handle_modal(window, [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box == nullptr)
+                return false;
+            box_title = box->windowTitle().toStdString();
+            box_text = box->text().toStdString();
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text() == box->text())
+                    fixed_pitch = QFontInfo(label->font()).fixedPitch();
+            }
+            click_button(box, "OK");
+            return true;
+        });
+        action(window, CMD_KEYS)->trigger();
+        ASSERT_TRUE(wait_for([&] { return !box_text.empty(); }));
+        ASSERT_TRUE(wait_for([] { return QApplication::activeModalWidget() == nullptr; }));
+    });
+    EXPECT_EQ(box_title, "Keys");
+    EXPECT_EQ(box_text, key_help());
+    EXPECT_TRUE(fixed_pitch);
+}
+
 TEST_F(QtWindowTest, AboutBoxClosesWithEscape)
 {
     bool escaped = false;
@@ -686,10 +725,15 @@ TEST_F(QtWindowTest, FullScreenFillsTheScreenInBlackAndGivesTheWindowBack)
         EXPECT_FALSE(window->menu_bar->isVisible());
         EXPECT_EQ(window->client->geometry(), window->rect());
         QCoreApplication::processEvents();
+        // Centred on black.
         QImage shown = client_pixels(window);
-        EXPECT_EQ(wrong_pixels(shown.copy(0, 0, 200, 120)), 0);
-        EXPECT_EQ(shown.pixel(200, 0), qRgb(0, 0, 0));
-        EXPECT_EQ(shown.pixel(0, 120), qRgb(0, 0, 0));
+        QPoint corner((shown.width() - 200) / 2, (shown.height() - 120) / 2);
+        EXPECT_EQ(wrong_pixels(shown.copy(corner.x(), corner.y(), 200, 120)), 0);
+        EXPECT_EQ(shown.pixel(corner.x() - 1, corner.y()), qRgb(0, 0, 0));
+        EXPECT_EQ(shown.pixel(corner.x() + 200, corner.y() + 119), qRgb(0, 0, 0));
+        EXPECT_EQ(shown.pixel(corner.x(), corner.y() - 1), qRgb(0, 0, 0));
+        EXPECT_EQ(shown.pixel(corner.x() + 199, corner.y() + 120), qRgb(0, 0, 0));
+        EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0));
 
         press_key(window, Qt::Key_Escape);
         ASSERT_TRUE(wait_for([&] { return window->frameGeometry() == before; }));
@@ -758,6 +802,43 @@ QByteArray shown_dib()
     return dib;
 }
 
+// A screen that scales its pixels is viewer.xvfb_high_dpi's.
+TEST_F(QtWindowTest, ZoomRepeatsEachPixel)
+{
+    TempFile file(blocky_jpeg(37, 21, true));
+    run_viewer(file.path(), [&](MainWindow* window) {
+        const uint8_t* header = global_lock(shell.image_dib);
+        auto dib_colour = [&](int x, int y) {
+            uint8_t index = *dib_pixel_pointer(const_cast<uint8_t*>(header), x, 20 - y);
+            const uint8_t* quad = header + DIB_HEADER_SIZE + 4 * index;
+            return qRgb(quad[2], quad[1], quad[0]);
+        };
+        for (int zoom : {1, 2, 4}) {
+            while (shell.zoom < zoom)
+                press_key(window, Qt::Key_Plus, Qt::ControlModifier);
+            // The client is as high as the zoomed picture, and at least as
+            // wide (a narrow picture's window keeps room for its menus).
+            const QSize zoomed = QSize(37, 21) * zoom;
+            ASSERT_TRUE(wait_for([&] {
+                return window->client->height() == zoomed.height() &&
+                       window->client->width() >= zoomed.width();
+            }));
+            QCoreApplication::processEvents();
+            QImage shown = client_pixels(window).copy(QRect(QPoint(0, 0), zoomed));
+            int wrong = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x)
+                    wrong += shown.pixel(x, y) != dib_colour(x / zoom, y / zoom);
+            }
+            EXPECT_EQ(wrong, 0) << "zoom " << zoom;
+        }
+        global_unlock(shell.image_dib);
+        EXPECT_EQ(window->windowTitle().toStdString().ends_with("> zoomed 4x"), true);
+        press_key(window, Qt::Key_0, Qt::ControlModifier);
+        EXPECT_EQ(window->client->height(), 21);
+    });
+}
+
 TEST_F(QtWindowTest, CopyOffersThePictureAsShownAndMakesEachFormWhenAskedFor)
 {
     TempFile file(blocky_jpeg(37, 21, true));
@@ -769,11 +850,21 @@ TEST_F(QtWindowTest, CopyOffersThePictureAsShownAndMakesEachFormWhenAskedFor)
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->formats(), QStringList({"image/png", "image/bmp"}));
         // Nothing is made at the copy: a pixel changed after it shows in
-        // both forms.
+        // both forms, and the PNG is the converter's file of it, byte for
+        // byte.
         uint8_t* corner = dib_pixel_pointer(global_lock(shell.image_dib), 0, 20);
         *corner = static_cast<uint8_t>(*corner ^ 1);
         global_unlock(shell.image_dib);
 
+        QByteArray converted;
+        auto append = [](void* to, const uint8_t* bytes, size_t size) {
+            static_cast<QByteArray*>(to)->append(reinterpret_cast<const char*>(bytes),
+                                                 static_cast<qsizetype>(size));
+            return true;
+        };
+        ASSERT_EQ(write_png(global_lock(shell.image_dib), append, &converted), 0);
+        global_unlock(shell.image_dib);
+        EXPECT_EQ(data->data("image/png"), converted);
         QImage png = QImage::fromData(data->data("image/png"), "PNG");
         ASSERT_EQ(png.size(), QSize(37, 21));
         EXPECT_EQ(png.format(), QImage::Format_Indexed8);

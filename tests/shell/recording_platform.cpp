@@ -332,6 +332,11 @@ void message_box(WindowHandle, const char* text, const char* caption)
         message();
 }
 
+void text_box(WindowHandle, const char* text, const char* caption)
+{
+    platform.text_boxes.push_back(std::string(caption) + "|" + text);
+}
+
 bool get_open_file_name(WindowHandle, const FileFilter* filters, size_t filter_count,
                         const std::string& folder, std::string& path)
 {
@@ -436,6 +441,40 @@ bool set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
                 continue;
             uint8_t index = bits[(row - first_scan) * stride + column];
             const uint8_t* quad = table + 4 * index;
+            platform.pixels[static_cast<size_t>(to_y) * static_cast<size_t>(platform.client_width) +
+                            static_cast<size_t>(to_x)] =
+                uint32_t{quad[2]} << 16 | uint32_t{quad[1]} << 8 | quad[0];
+        }
+    }
+    return true;
+}
+
+bool stretch_dib_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t zoom, int32_t column,
+                           int32_t row, int32_t columns, int32_t rows, const uint8_t* header)
+{
+    platform.stretches.push_back({x, y, zoom, column, row, columns, rows});
+    if (platform.drawing_fails)
+        return false;
+    if (!dc->painting)
+        return true;
+    int32_t width_of_dib = dib_width(header);
+    int32_t height_of_dib = dib_height(header);
+    int64_t stride = (int64_t{width_of_dib} + 3) / 4 * 4;
+    const uint8_t* table = header + dib_header_size(header);
+    const uint8_t* bits = table + 256 * 4;
+    // Each client pixel of the update rectangle within a square takes the
+    // square's DIB pixel; only the DIB's own pixels are read.
+    for (int32_t to_y = std::max(paint_update.top, 0);
+         to_y < std::min(paint_update.bottom, platform.client_height); ++to_y) {
+        for (int32_t to_x = std::max(paint_update.left, 0);
+             to_x < std::min(paint_update.right, platform.client_width); ++to_x) {
+            if (to_x < x || to_y < y)
+                continue;
+            int32_t c = column + (to_x - x) / zoom;
+            int32_t r = row + (to_y - y) / zoom;
+            if (c >= column + columns || r >= row + rows || c >= width_of_dib || r >= height_of_dib)
+                continue;
+            const uint8_t* quad = table + 4 * bits[(height_of_dib - 1 - r) * stride + c];
             platform.pixels[static_cast<size_t>(to_y) * static_cast<size_t>(platform.client_width) +
                             static_cast<size_t>(to_x)] =
                 uint32_t{quad[2]} << 16 | uint32_t{quad[1]} << 8 | quad[0];

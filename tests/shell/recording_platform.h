@@ -22,6 +22,10 @@ struct BlitCall {
     int32_t x, y, width, height, source_x, source_y, first_scan, scan_count;
 };
 
+struct StretchCall {
+    int32_t x, y, zoom, column, row, columns, rows;
+};
+
 struct ScrollBarState {
     int32_t minimum = 0;
     int32_t maximum = 0;
@@ -83,12 +87,14 @@ struct RecordingPlatform {
     bool menu_enabled[3] = {true, true, true};
     std::map<uint16_t, bool> checked;
     std::vector<std::string> message_boxes;        // "caption|text"
+    std::vector<std::string> text_boxes;           // "caption|text"
     std::vector<std::string> open_dialog_filters;  // "name|patterns", each choice
     std::string open_dialog_folder;
     int dialogs_run = 0;
     bool dialog_ended = false;
     intptr_t dialog_result = -1;
     std::vector<BlitCall> blits;
+    std::vector<StretchCall> stretches;
     std::vector<uint8_t> clipboard;          // the DIB put there last, header to last row
     const uint8_t* clipboard_dib = nullptr;  // the DIB itself, until let go of
     ClipboardRelease clipboard_release = nullptr;

@@ -15,6 +15,7 @@
 #include "image/dib_header.h"
 #include "memory/memory.h"
 #include "shell/file_name.h"
+#include "tests/shell/scratch_folder.h"
 #include "tests/shell/shell_test.h"
 
 namespace {
@@ -95,26 +96,6 @@ TEST_F(ViewerKeysTest, KeysOfDisabledItemsDoNothingDuringADecode)
     EXPECT_NE(shell.image_dib, nullptr);
     scripted_decodes.clear();
 }
-
-// A scratch folder, removed with what it holds.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        char name[] = "/tmp/orvane-folder-XXXXXX";
-        path_ = mkdtemp(name) != nullptr ? name : "";
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    std::string add(const std::string& name) const
-    {
-        std::ofstream(path_ + "/" + name) << "x";
-        return path_ + "/" + name;
-    }
-
-private:
-    std::string path_;
-};
 
 TEST_F(ViewerKeysTest, OpenStartsInThePicturesFolderAndOffersJpegAndAllFiles)
 {

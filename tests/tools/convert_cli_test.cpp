@@ -57,7 +57,8 @@ TEST_F(ConvertCli, VersionAndHelpGoToStandardOutput)
         ProgramResult help = run_program(CONVERTER, {"--gray", word});
         EXPECT_EQ(help.exit_code, 0);
         EXPECT_EQ(help.out.rfind("Usage: orvane-convert [--gray] [--size=auto|full|half] "
-                                 "[--threads=N] INPUT.jpg OUTPUT.bmp\n",
+                                 "[--threads=N] [--format=bmp|png]\n"
+                                 "                      INPUT.jpg OUTPUT.bmp|OUTPUT.png\n",
                                  0),
                   0u);
         EXPECT_EQ(help.err, "");
@@ -84,6 +85,9 @@ TEST_F(ConvertCli, UsageErrorsExitWith2AndWriteNothing)
         {{"--threads", "17", input, output}, "orvane-convert: bad thread count '17' (1 to 16)\n"},
         {{"--threads=2x", input, output}, "orvane-convert: bad thread count '2x' (1 to 16)\n"},
         {{input, output, "--threads"}, "orvane-convert: --threads needs a value (1 to 16)\n"},
+        {{"--format=gif", input, output}, "orvane-convert: unknown format 'gif' (bmp or png)\n"},
+        {{"--format=PNG", input, output}, "orvane-convert: unknown format 'PNG' (bmp or png)\n"},
+        {{input, output, "--format"}, "orvane-convert: --format needs a value (bmp or png)\n"},
         {{"-g", input, output}, "orvane-convert: unknown option '-g'\n"},
         {{"--gray\n\x1b[2J", input, output}, "orvane-convert: unknown option '--gray\\n\\e[2J'\n"},
     };
@@ -218,6 +222,86 @@ TEST_F(ConvertCli, DashWritesStandardOutput)
     EXPECT_EQ(result.out, std::string(file.begin(), file.end()));
 }
 
+bool is_png(const std::string& bytes)
+{
+    return bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0;
+}
+
+bool is_bmp(const std::string& bytes)
+{
+    return bytes.rfind("BM", 0) == 0;
+}
+
+TEST_F(ConvertCli, TheFormatIsTheOptionsElseTheOutputNamesElseBmp)
+{
+    const struct {
+        std::vector<std::string> options;
+        const char* output;  // nullptr: standard output
+        bool png;
+    } cases[] = {
+        {{}, "out.png", true},
+        {{}, "OUT.Png", true},
+        {{}, "out.bmp", false},
+        {{}, "png", false},
+        {{}, "out.png.bmp", false},
+        {{"--format=png"}, "out.bmp", true},
+        {{"--format", "bmp"}, "out.png", false},
+        {{"--format=png"}, nullptr, true},
+        {{}, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back(fixture("420_33x17"));
+        args.push_back(c.output != nullptr ? path(c.output) : "-");
+        ProgramResult result = run_program(CONVERTER, args);
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        std::string written = result.out;
+        if (c.output != nullptr) {
+            std::vector<uint8_t> file = read_file_bytes(path(c.output));
+            written.assign(file.begin(), file.end());
+            fs::remove(path(c.output));
+        }
+        EXPECT_EQ(is_png(written), c.png) << args[args.size() - 2];
+        EXPECT_EQ(is_bmp(written), !c.png) << args[args.size() - 2];
+    }
+}
+
+TEST_F(ConvertCli, APngHoldsTheColourTableAndIndicesOfTheBmp)
+{
+    const struct {
+        const char* fixture;
+        const char* size;
+        bool gray;
+    } cases[] = {
+        {"420_227x149", "--size=full", false},
+        {"422_33x17", "--size=half", true},
+        {"gray_17x33", "--size=full", false},
+        {"444_1x1", "--size=full", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {c.size, fixture(c.fixture)};
+        if (c.gray)
+            args.insert(args.begin(), "--gray");
+        args.push_back(path("picture.bmp"));
+        ASSERT_EQ(run_program(CONVERTER, args).exit_code, 0) << c.fixture;
+        args.back() = path("picture.png");
+        ASSERT_EQ(run_program(CONVERTER, args).exit_code, 0) << c.fixture;
+
+        IndexedPicture bmp = read_indexed_bmp(read_file_bytes(path("picture.bmp")));
+        IndexedPicture png = read_indexed_png(read_file_bytes(path("picture.png")));
+        ASSERT_FALSE(bmp.indices.empty()) << c.fixture;
+        EXPECT_EQ(png.width, bmp.width) << c.fixture;
+        EXPECT_EQ(png.height, bmp.height) << c.fixture;
+        ASSERT_EQ(png.colours.size(), 256u) << c.fixture;
+        for (size_t i = 0; i < 256; ++i) {
+            EXPECT_EQ(png.colours[i].red, bmp.colours[i].red) << c.fixture << " colour " << i;
+            EXPECT_EQ(png.colours[i].green, bmp.colours[i].green) << c.fixture << " colour " << i;
+            EXPECT_EQ(png.colours[i].blue, bmp.colours[i].blue) << c.fixture << " colour " << i;
+        }
+        EXPECT_EQ(png.indices, bmp.indices) << c.fixture;
+    }
+}
+
 TEST_F(ConvertCli, RefusesTerminalsForPictureData)
 {
     ProgramResult result = run_program(CONVERTER, {fixture("gray_17x33"), "-"}, OUTPUT_TERMINAL);
@@ -294,9 +378,23 @@ TEST_F(ConvertCli, WriteFailuresExitWith1AndLeaveNoTemporaryFile)
     EXPECT_EQ(entries(), Names{"taken"});
     EXPECT_TRUE(fs::is_empty(dir_ / "taken"));
 
-    ProgramResult closed = run_program(CONVERTER, {fixture("444_1x1"), "-"}, OUTPUT_CLOSED_PIPE);
-    EXPECT_EQ(closed.exit_code, 1);
-    EXPECT_EQ(closed.err, "orvane-convert: cannot write standard output: Broken pipe\n");
+    for (const char* format : {"--format=bmp", "--format=png"}) {
+        ProgramResult closed =
+            run_program(CONVERTER, {format, fixture("444_1x1"), "-"}, OUTPUT_CLOSED_PIPE);
+        EXPECT_EQ(closed.exit_code, 1) << format;
+        EXPECT_EQ(closed.err, "orvane-convert: cannot write standard output: Broken pipe\n")
+            << format;
+    }
+
+    // A PNG cut short by the file size limit leaves no file behind.
+    RunOptions limited;
+    limited.file_size_limit = 4096;
+    ProgramResult too_large =
+        run_program(CONVERTER, {fixture("420_227x149"), path("big.png")}, limited);
+    EXPECT_EQ(too_large.exit_code, 1);
+    EXPECT_EQ(too_large.err,
+              "orvane-convert: cannot write " + path("big.png") + ": File too large\n");
+    EXPECT_EQ(entries(), Names{"taken"});
 }
 
 }  // namespace

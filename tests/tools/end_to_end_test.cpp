@@ -12,7 +12,7 @@
 
 #include "decoder/decoder.h"
 #include "picture_check.h"
-#include "tools/bmp_file.h"
+#include "tools/picture_file.h"
 
 namespace {
 

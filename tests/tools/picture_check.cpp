@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <jpeglib.h>
+#include <png.h>
 
 namespace {
 
@@ -56,6 +57,84 @@ Picture read_palette_bmp(const std::vector<uint8_t>& file)
             size_t quad = 54 + 4 * size_t{file[bits_at + row * stride + x]};
             picture.pixels.push_back({file[quad + 2], file[quad + 1], file[quad]});
         }
+    }
+    return picture;
+}
+
+IndexedPicture read_indexed_bmp(const std::vector<uint8_t>& file)
+{
+    // read_palette_bmp checks the header's every field.
+    Picture through_table = read_palette_bmp(file);
+    if (through_table.pixels.empty())
+        return {};
+    IndexedPicture picture{through_table.width, through_table.height, {}, {}};
+    for (size_t entry = 0; entry < 256; ++entry) {
+        size_t quad = 54 + 4 * entry;
+        picture.colours.push_back({file[quad + 2], file[quad + 1], file[quad]});
+    }
+    size_t stride = (static_cast<size_t>(picture.width) + 3) / 4 * 4;
+    for (int row = picture.height - 1; row >= 0; --row) {
+        auto start = file.begin() + static_cast<std::ptrdiff_t>(14 + 40 + 256 * 4 + row * stride);
+        picture.indices.insert(picture.indices.end(), start, start + picture.width);
+    }
+    return picture;
+}
+
+namespace {
+
+struct PngSource {
+    const std::vector<uint8_t>* file;
+    size_t at;
+};
+
+void read_png_bytes(png_structp png, png_bytep bytes, size_t size)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->file->size() - source->at < size)
+        png_error(png, "the file ends early");
+    std::copy_n(source->file->begin() + static_cast<std::ptrdiff_t>(source->at), size, bytes);
+    source->at += size;
+}
+
+// Fills `picture` from the PNG; false when libpng finds fault (it leaves
+// through longjmp to here) or the PNG is not 8-bit indexed.
+bool decode_png(png_structp png, png_infop info, IndexedPicture& picture)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
+        png_get_bit_depth(png, info) != 8 ||
+        png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+        return false;
+    picture.width = static_cast<int>(png_get_image_width(png, info));
+    picture.height = static_cast<int>(png_get_image_height(png, info));
+    png_colorp palette = nullptr;
+    int colours = 0;
+    png_get_PLTE(png, info, &palette, &colours);
+    for (int i = 0; i < colours; ++i)
+        picture.colours.push_back({palette[i].red, palette[i].green, palette[i].blue});
+    picture.indices.resize(size_t(picture.width) * size_t(picture.height));
+    for (int y = 0; y < picture.height; ++y)
+        png_read_row(png, picture.indices.data() + size_t(y) * size_t(picture.width), nullptr);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+IndexedPicture read_indexed_png(const std::vector<uint8_t>& file)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    PngSource source{&file, 0};
+    png_set_read_fn(png, &source, read_png_bytes);
+    IndexedPicture picture;
+    bool read = decode_png(png, info, picture);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!read) {
+        ADD_FAILURE() << "not a whole 8-bit palette PNG (" << file.size() << " bytes)";
+        return {};
     }
     return picture;
 }

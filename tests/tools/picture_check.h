@@ -1,5 +1,5 @@
 // What the end-to-end tests need to judge a converted picture on their own:
-// a BMP reader, libjpeg's decode of the same file, an area-averaged colour
+// BMP and PNG readers, libjpeg's decode of the same file, an area-averaged colour
 // comparison and a digest of whole files.
 #pragma once
 
@@ -24,6 +24,23 @@ struct Picture {
 // through its colour table. Adds a test failure and returns an empty picture
 // when the file is not of that form.
 Picture read_palette_bmp(const std::vector<uint8_t>& file);
+
+// A picture as colour-table indices, top row first, with its table.
+struct IndexedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> colours;
+    std::vector<uint8_t> indices;
+};
+
+// The converter's 8-bit BMP as it stands in the file: its 256 colours and
+// its indices. Adds a test failure and returns an empty picture when the
+// file is not of that form.
+IndexedPicture read_indexed_bmp(const std::vector<uint8_t>& file);
+
+// An 8-bit palette PNG read by libpng: its palette and indices. Adds a test
+// failure and returns an empty picture for any other PNG or a damaged one.
+IndexedPicture read_indexed_png(const std::vector<uint8_t>& file);
 
 // libjpeg's own decode (integer transform) at full or half scale; gray files
 // and gray requests give equal red, green and blue.
