@@ -62,11 +62,23 @@ bool same_regular_file(const struct stat& a, const struct stat& b)
     return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-int write_output(OutputTarget& target, const char* output, GlobalHandle dib)
+// With --sync, a regular file behind an open descriptor (standard output
+// sent to a file) reaches the disk too; devices, FIFOs and sockets have
+// nothing to flush.
+int write_descriptor(const OutputTarget& target, GlobalHandle dib, bool durable)
+{
+    if (write_bmp(target.descriptor, dib) != 0)
+        return -1;
+    if (durable && S_ISREG(target.info.st_mode))
+        return fsync(target.descriptor);
+    return 0;
+}
+
+int write_output(OutputTarget& target, const char* output, GlobalHandle dib, bool durable)
 {
     int written = -1;
     if (target.kind == OUTPUT_DESCRIPTOR) {
-        written = write_bmp(target.descriptor, dib);
+        written = write_descriptor(target, dib, durable);
     } else if (target.kind == OUTPUT_INTO) {
         int fd = open_into(target);
         if (fd >= 0 && isatty(fd)) {
@@ -83,7 +95,8 @@ int write_output(OutputTarget& target, const char* output, GlobalHandle dib)
         }
     }
     if (target.kind == OUTPUT_REPLACE)
-        written = replace_file(target.path.c_str(), target.exists ? &target.info : nullptr, dib);
+        written =
+            replace_file(target.path.c_str(), target.exists ? &target.info : nullptr, dib, durable);
     if (written != 0) {
         print_write_failure(output, errno);
         return EXIT_FAILED;
@@ -140,7 +153,7 @@ int convert(const ConvertOptions& options)
         end_fifo_reader(target);
         return EXIT_FAILED;
     }
-    int result = write_output(target, output_name, decoded.dib);
+    int result = write_output(target, output_name, decoded.dib, options.sync);
     global_free(decoded.dib);
     return result;
 }

@@ -10,6 +10,7 @@ struct ConvertOptions {
     bool gray_only = false;
     SizeMode size_mode = SIZE_AUTO;  // as the viewer starts
     uint8_t threads = 0;             // 0: ORVANE_THREADS, else the CPUs it may run on
+    bool sync = false;               // the output on the disk before the exit
     const char* input = nullptr;     // "-" for standard input
     const char* output = nullptr;    // "-" for standard output
 };

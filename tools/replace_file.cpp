@@ -23,16 +23,16 @@ int take_attributes(int fd, const struct stat* old)
     return fchmod(fd, old->st_mode & 0777);
 }
 
-int write_temp(int fd, const struct stat* old, GlobalHandle dib)
+int write_temp(int fd, const struct stat* old, GlobalHandle dib, bool durable)
 {
-    if (take_attributes(fd, old) != 0 || write_bmp(fd, dib) != 0 || fsync(fd) != 0)
+    if (take_attributes(fd, old) != 0 || write_bmp(fd, dib) != 0 || (durable && fsync(fd) != 0))
         return -1;
     return 0;
 }
 
 }  // namespace
 
-int replace_file(const char* path, const struct stat* old, GlobalHandle dib)
+int replace_file(const char* path, const struct stat* old, GlobalHandle dib, bool durable)
 {
     std::string full = path;
     size_t slash = full.rfind('/');
@@ -45,7 +45,7 @@ int replace_file(const char* path, const struct stat* old, GlobalHandle dib)
     int fd = create_guarded_temp(dir_fd);
     int failure = fd < 0 ? errno : 0;
     if (fd >= 0) {
-        if (write_temp(fd, old, dib) != 0)
+        if (write_temp(fd, old, dib, durable) != 0)
             failure = errno;
         if (close(fd) != 0 && failure == 0)
             failure = errno;
@@ -55,7 +55,7 @@ int replace_file(const char* path, const struct stat* old, GlobalHandle dib)
             remove_guarded_temp();
     }
     // The rename itself reaches the disk with the folder.
-    if (failure == 0)
+    if (failure == 0 && durable)
         fsync(dir_fd);
     close(dir_fd);
     errno = failure;

@@ -6,11 +6,13 @@
 
 #include "memory/memory.h"
 
-// Writes the BMP of `dib` to a temporary file in the folder of `path`,
-// flushes it to the disk and renames it to `path`: a reader, or the machine
-// after a crash, finds the old file or the complete new one. The new file
-// takes the permission bits of `old` (the status of the file replaced, null
-// for a new name), and its owner and group where the process may set them; a
-// new name gets 0666 less the umask. 0, or -1 with errno set; the temporary
-// file never outlives a failure.
-int replace_file(const char* path, const struct stat* old, GlobalHandle dib);
+// Writes the BMP of `dib` to a temporary file in the folder of `path` and
+// renames it to `path`: a reader finds the old file or the complete new one.
+// With `durable`, the file is flushed to the disk before the rename and the
+// folder after it, so that the machine after a crash finds the same; without
+// it the kernel writes both back in its own time, as cp and sed -i leave
+// them. The new file takes the permission bits of `old` (the status of the
+// file replaced, null for a new name), and its owner and group where the
+// process may set them; a new name gets 0666 less the umask. 0, or -1 with
+// errno set; the temporary file never outlives a failure.
+int replace_file(const char* path, const struct stat* old, GlobalHandle dib, bool durable);
