@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "image/dib_header.h"
+#include "platform/qt/qt_picture_cache.h"
 #include "platform/qt/qt_window.h"
 
 namespace {
@@ -51,6 +52,14 @@ void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
     if (left >= right || low >= high)
         return;
 
+    dc->painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QPoint at(x + left - source_x, y + source_y + height - high);
+    if (const QImage* picture = cached_picture(header, bits, first_scan, low, high)) {
+        dc->painter->drawImage(at, *picture,
+                               QRect(left, height_of_dib - high, right - left, high - low));
+        return;
+    }
+
     QRgb rgb[256];
     qt_dib_colours(header, rgb);
     // Rows are bottom-up: the highest row of the band is drawn first.
@@ -61,6 +70,5 @@ void set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
         for (int32_t column = 0; column < right - left; ++column)
             line[column] = rgb[source[column]];
     }
-    dc->painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    dc->painter->drawImage(QPoint(x + left - source_x, y + source_y + height - high), image);
+    dc->painter->drawImage(at, image);
 }
