@@ -226,7 +226,8 @@ template <BlockKind KIND>
     const HuffmanTable& ac_table = *plan.ac_table;
     const uint32_t* ac_lookup = ac_table.lookup;
     for (unsigned k = 1;;) {
-        refill(state, window);
+        if (window.count < 32)
+            refill(state, window);
         entry = ac_lookup[peek(window, HUFFMAN_LOOKUP_BITS)];
         whole = lookup_take(entry);
         unsigned position;
