@@ -1,6 +1,9 @@
 // Times orvane-convert against libjpeg-turbo's djpeg making the same kind of
 // picture (8-bit, ordered dither, one pass), full size and half size, on
-// each file given. The programs run in turn, their order rotating from run
+// each file given, as a user runs them: each writes a named BMP file (the
+// same name every run, so that orvane replaces the file it wrote before), in
+// a folder made for the run under the current one or under --out-dir, which
+// is removed at the end. The programs run in turn, their order rotating from run
 // to run, so that a change in the machine's load hits all of them; the table
 // gives megapixels of the source picture per second from the median wall
 // time, the ratio of the median wall times, and each program's peak resident
@@ -10,8 +13,11 @@
 // --threads=1 and with its default (every core, as a user gets it), or with
 // the count given by --threads.
 //
-//   orvane_convert_benchmark [--runs N] [--threads N] [--markdown]
-//                            [--converter PATH] [--djpeg PATH] FILE.jpg...
+// --sync passes --sync to orvane, for the cost of its flushes to the disk.
+//
+//   orvane_convert_benchmark [--runs N] [--threads N] [--markdown] [--sync]
+//                            [--out-dir DIR] [--converter PATH] [--djpeg PATH]
+//                            FILE.jpg...
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +26,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/statfs.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <thread>
@@ -175,6 +182,13 @@ std::string load_average()
     return text;
 }
 
+// statfs's f_type: 0xef53 ext4, 0x01021994 tmpfs, 0x9123683e btrfs, ...
+unsigned long file_system_type(const std::string& path)
+{
+    struct statfs info = {};
+    return statfs(path.c_str(), &info) == 0 ? static_cast<unsigned long>(info.f_type) : 0;
+}
+
 // One program's runs on one file and size.
 struct Contender {
     std::vector<std::string> command;
@@ -203,6 +217,8 @@ int main(int argc, char** argv)
     bool markdown = false;
     std::string converter = ORVANE_CONVERT;
     std::string djpeg = "djpeg";
+    std::string out_parent = ".";
+    bool sync = false;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -212,14 +228,18 @@ int main(int argc, char** argv)
             all_threads = argv[++i];
         else if (arg == "--markdown")
             markdown = true;
+        else if (arg == "--sync")
+            sync = true;
+        else if (arg == "--out-dir" && i + 1 < argc)
+            out_parent = argv[++i];
         else if (arg == "--converter" && i + 1 < argc)
             converter = argv[++i];
         else if (arg == "--djpeg" && i + 1 < argc)
             djpeg = argv[++i];
         else if (arg.rfind("--", 0) == 0) {
             std::fprintf(stderr,
-                         "usage: %s [--runs N] [--threads N] [--markdown] [--converter PATH] "
-                         "[--djpeg PATH] FILE.jpg...\n",
+                         "usage: %s [--runs N] [--threads N] [--markdown] [--sync] [--out-dir DIR] "
+                         "[--converter PATH] [--djpeg PATH] FILE.jpg...\n",
                          argv[0]);
             return 2;
         } else
@@ -230,11 +250,21 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool threads = offers_threads(converter);
+    std::string out_dir = out_parent + "/orvane-bench-XXXXXX";
+    if (mkdtemp(out_dir.data()) == nullptr) {
+        std::fprintf(stderr, "%s: cannot make a folder in %s\n", argv[0], out_parent.c_str());
+        return 1;
+    }
+    const std::string their_out = out_dir + "/djpeg.bmp";
+    const std::string one_out = out_dir + "/orvane-1.bmp";
+    const std::string all_out = out_dir + "/orvane-all.bmp";
 
     utsname machine = {};
     uname(&machine);
     std::printf("%s %s, %u hardware threads; load average at start %s\n", machine.nodename,
                 machine.machine, std::thread::hardware_concurrency(), load_average().c_str());
+    std::printf("Each program writes a named BMP file in %s (file system type 0x%lx)%s.\n",
+                out_dir.c_str(), file_system_type(out_dir), sync ? ", orvane with --sync" : "");
     std::printf("%d runs each, in rotating order; MP/s = source megapixels / median wall time;\n"
                 "ratio = orvane median wall time / djpeg median wall time: below 1 means orvane "
                 "is faster;\npeak = largest resident set of any run, MiB.\n",
@@ -292,19 +322,23 @@ int main(int argc, char** argv)
                 theirs.command.push_back("-scale");
                 theirs.command.push_back("1/2");
             }
-            theirs.command.push_back(file);
+            theirs.command.insert(theirs.command.end(), {"-outfile", their_out, file});
             contenders.push_back(theirs);
             Contender ours;
-            ours.command = {converter, size_option, file, "-"};
+            ours.command = {converter, size_option, file, one_out};
             if (threads)
                 ours.command.insert(ours.command.begin() + 1, "--threads=1");
+            if (sync)
+                ours.command.insert(ours.command.begin() + 1, "--sync");
             contenders.push_back(ours);
             if (threads) {
                 Contender ours_all;
-                ours_all.command = {converter, size_option, file, "-"};
+                ours_all.command = {converter, size_option, file, all_out};
                 if (!all_threads.empty())
                     ours_all.command.insert(ours_all.command.begin() + 1,
                                             "--threads=" + all_threads);
+                if (sync)
+                    ours_all.command.insert(ours_all.command.begin() + 1, "--sync");
                 contenders.push_back(ours_all);
             }
 
@@ -356,5 +390,8 @@ int main(int argc, char** argv)
         std::printf("largest ratio, all threads: %.2f (%s)\n", worst_all.ratio,
                     worst_all.where.c_str());
     std::printf("load average at end %s\n", load_average().c_str());
+    for (const std::string& out : {their_out, one_out, all_out})
+        unlink(out.c_str());
+    rmdir(out_dir.c_str());
     return 0;
 }

@@ -205,13 +205,12 @@ template <BlockKind KIND>
     clear_block(block);
     refill(state, window);
 
-    // DC: a size of 0 takes only its code; other sizes below 16 are whole
-    // where an AC coefficient of that size would be.
+    // DC: a size below 16 is taken whole with its magnitude bits where they
+    // lie in the lookup's string.
     const HuffmanTable& dc_table = *plan.dc_table;
     uint32_t entry = dc_table.lookup[peek(window, HUFFMAN_LOOKUP_BITS)];
     uint8_t size = lookup_symbol(entry);
-    uint32_t whole =
-        size == 0 ? static_cast<uint32_t>(lookup_code_length(entry)) : lookup_ac_take(entry);
+    uint32_t whole = lookup_take(entry);
     int16_t diff;
     if (size < 16 && whole - 1 < static_cast<uint32_t>(window.count)) [[likely]] {
         take(window, static_cast<int>(whole));
@@ -230,13 +229,18 @@ template <BlockKind KIND>
         if (window.count < 32)
             refill(state, window);
         entry = ac_lookup[peek(window, HUFFMAN_LOOKUP_BITS)];
-        whole = lookup_ac_take(entry);
+        whole = lookup_take(entry);
         unsigned position;
         int16_t value;
         if (whole - 1 < static_cast<uint32_t>(window.count)) [[likely]] {
             take(window, static_cast<int>(whole));
-            position = k + (lookup_symbol(entry) >> 4);
+            unsigned run = lookup_symbol(entry) >> 4;
+            position = k + run;
             value = lookup_value(entry);
+            // Size 0: the end of the block, unless a run of 16 zeros, which
+            // stores a zero 15 on and goes on after it.
+            if (value == 0 && run != 15) [[unlikely]]
+                break;
         } else {
             uint8_t rs = decode_symbol(state, window, ac_table, entry);
             uint8_t run = rs >> 4;

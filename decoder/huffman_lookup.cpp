@@ -17,7 +17,9 @@ uint32_t entry_for(const HuffmanTable& table, int length, uint32_t string)
     uint8_t symbol = index >= 0 && index < table.total ? table.symbols[index] : 0;
     uint32_t entry = uint32_t{symbol} << 8 | static_cast<uint32_t>(length) << 4;
     int size = symbol & 0x0F;
-    if (size != 0 && length + size <= HUFFMAN_LOOKUP_BITS) {
+    if (size == 0)
+        return entry | static_cast<uint32_t>(length);
+    if (length + size <= HUFFMAN_LOOKUP_BITS) {
         uint16_t bits = static_cast<uint16_t>(string >> (HUFFMAN_LOOKUP_BITS - length - size) &
                                               ((1u << size) - 1));
         uint16_t value = static_cast<uint16_t>(extend(bits, static_cast<uint8_t>(size)));

@@ -2,8 +2,9 @@
 // HUFFMAN_LOOKUP_BITS bits, what the bit-serial decoder finds at its start,
 // so that the block decoder takes a common symbol, and often the magnitude
 // bits after it, in one step. An entry packs
-//   bits 0-3   AC take: code length + size when the whole AC coefficient
-//              (size 1 to 15) lies in the string, else 0
+//   bits 0-3   take: code length + size (symbol & 15) when the code and
+//              its magnitude bits lie in the string, else 0; for size 0 (an
+//              AC table's end of block or run of 16 zeros) the code length
 //   bits 4-7   code length, 0 when no code of up to HUFFMAN_LOOKUP_BITS bits
 //              matches (the decoder then goes on through the per-length
 //              arrays)
@@ -14,7 +15,7 @@
 
 #include "decoder/decoder_state.h"
 
-constexpr uint32_t lookup_ac_take(uint32_t entry)
+constexpr uint32_t lookup_take(uint32_t entry)
 {
     return entry & 0x0F;
 }

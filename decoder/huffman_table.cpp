@@ -64,6 +64,7 @@ bool build_huffman_table(DecoderState& state, uint8_t id, uint16_t total)
     table.code_lengths = static_cast<uint16_t*>(local_block(table.length_slot, list_bytes));
     table.codes = static_cast<uint16_t*>(local_block(table.code_slot, list_bytes));
     if (table.code_lengths == nullptr || table.codes == nullptr) {
+        forget_huffman_codes(table);
         report_out_of_memory(state);
         return false;
     }

@@ -3,7 +3,8 @@
 
 #include "decoder/decoder_state.h"
 
-// True when the table was built.
+// True when the table was built; otherwise it is left without codes, as
+// forget_huffman_codes leaves it.
 bool build_huffman_table(DecoderState& state, uint8_t id, uint16_t total);
 
 // Leaves the table without symbols to decode until its next successful build.

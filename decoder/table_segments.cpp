@@ -85,17 +85,22 @@ bool parse_huffman_tables(DecoderState& state)
             return false;
         }
 
+        // The table has no symbols until it is built; its lookup is made
+        // once, by the build or, when the segment fails first, to match.
         HuffmanTable& table = state.huffman_tables[id];
-        forget_huffman_codes(table);
+        table.total = 0;
         table.symbols = static_cast<uint8_t*>(local_block(table.symbol_slot, total));
         if (table.symbols == nullptr) {
+            forget_huffman_codes(table);
             report_out_of_memory(state);
             return false;
         }
         for (uint16_t i = 0; i < total; ++i)
             table.symbols[i] = read_byte(state);
-        if (state.error_flag)
+        if (state.error_flag) {
+            forget_huffman_codes(table);
             return false;
+        }
 
         remainder = static_cast<uint16_t>(remainder - (total + 17));
         if (!build_huffman_table(state, id, total))

@@ -39,12 +39,12 @@ bool allocation_allowed(uint64_t size)
     return true;
 }
 
-// Blocks from 4 MiB on (pictures from some 4 MP) are mapped from the system
-// directly, aligned to a huge page and advised to be backed by huge pages:
-// filling a 48 MP picture then takes some 25 page faults instead of some
-// 11,700, and a seventh of the time. Mapped pages come zero-filled, as
-// calloc's do.
-constexpr uint64_t LARGE_BLOCK = uint64_t{4} << 20;
+// Blocks from 2 MiB on (pictures from some 2 MP, one huge page) are mapped
+// from the system directly, aligned to a huge page and advised to be backed
+// by huge pages: filling a 48 MP picture then takes some 25 page faults
+// instead of some 11,700, and a seventh of the time. Mapped pages come
+// zero-filled, as calloc's do.
+constexpr uint64_t LARGE_BLOCK = uint64_t{2} << 20;
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
 // WebAssembly's munmap cannot give back the ends of a mapping (each mapped
 // block leaked whole) and its memory has no huge pages: calloc serves there.

@@ -302,6 +302,10 @@ void set_scroll_pos(WindowHandle window, ScrollBar bar, int32_t position);
 // that this uncovers.
 void scroll_window(WindowHandle window, int32_t dx, int32_t dy);
 void invalidate_rect(WindowHandle window, bool erase);
+// The platform may keep the picture last drawn in the screen's form, so that
+// later paints need not convert it again; this lets that copy go, as once
+// the picture itself is freed.
+void forget_drawn_picture();
 
 // Painting. begin_paint gives the context and the update rectangle, erased
 // to the window background where an invalidation asked for it.

@@ -300,6 +300,7 @@ void release_picture()
         if (!picture_on_clipboard(shell.image_dib))
             global_free(shell.image_dib);
         shell.image_dib = nullptr;
+        forget_drawn_picture();
     }
 }
 

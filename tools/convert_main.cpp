@@ -59,11 +59,25 @@ int refuse_terminal_input()
     return EXIT_USAGE;
 }
 
-int write_output(OutputTarget& target, const char* output, GlobalHandle dib, PictureFormat format)
+// With --sync, a regular file behind an open descriptor (standard output
+// sent to a file) reaches the disk too; devices, FIFOs and sockets have
+// nothing to flush.
+int write_descriptor(const OutputTarget& target, GlobalHandle dib, PictureFormat format,
+                     bool durable)
+{
+    if (write_picture(target.descriptor, dib, format) != 0)
+        return -1;
+    if (durable && S_ISREG(target.info.st_mode))
+        return fsync(target.descriptor);
+    return 0;
+}
+
+int write_output(OutputTarget& target, const char* output, GlobalHandle dib, PictureFormat format,
+                 bool durable)
 {
     int written = -1;
     if (target.kind == OUTPUT_DESCRIPTOR) {
-        written = write_picture(target.descriptor, dib, format);
+        written = write_descriptor(target, dib, format, durable);
     } else if (target.kind == OUTPUT_INTO) {
         int fd = open_into(target);
         if (fd >= 0 && isatty(fd)) {
@@ -81,7 +95,7 @@ int write_output(OutputTarget& target, const char* output, GlobalHandle dib, Pic
     }
     if (target.kind == OUTPUT_REPLACE)
         written = replace_file(target.folder, target.name.c_str(),
-                               target.exists ? &target.info : nullptr, dib, format);
+                               target.exists ? &target.info : nullptr, dib, format, durable);
     if (written != 0) {
         print_write_failure(output, errno);
         return EXIT_FAILED;
@@ -136,7 +150,8 @@ int convert_into(const ConvertOptions& options, OutputTarget& target)
         end_fifo_reader(target);
         return EXIT_FAILED;
     }
-    int result = write_output(target, output_name, decoded.dib, output_format(options));
+    int result =
+        write_output(target, output_name, decoded.dib, output_format(options), options.sync);
     global_free(decoded.dib);
     return result;
 }

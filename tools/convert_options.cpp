@@ -8,7 +8,7 @@
 
 const char CONVERT_USAGE[] =
     "Usage: orvane-convert [--gray] [--size=auto|full|half] [--threads=N] [--format=bmp|png]\n"
-    "                      INPUT.jpg OUTPUT.bmp|OUTPUT.png\n";
+    "                      [--sync] INPUT.jpg OUTPUT.bmp|OUTPUT.png\n";
 
 const char CONVERT_HELP[] =
     "Converts a baseline JPEG file into the 8-bit picture that the Orvane viewer\n"
@@ -25,6 +25,8 @@ const char CONVERT_HELP[] =
     "  --format=bmp   write a BMP file (the default, unless OUTPUT ends in .png)\n"
     "  --format=png   write an 8-bit indexed PNG file (the default for an OUTPUT\n"
     "                 ending in .png, in any case)\n"
+    "  --sync         flush the output file to the disk before exiting, so that\n"
+    "                 it survives a crash of the machine that follows\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "  --            end of the options: names that follow may start with -\n"
@@ -161,6 +163,8 @@ ConvertRequest parse_convert_options(int argc, char** argv, ConvertOptions& opti
             return REQUEST_VERSION;
         } else if (std::strcmp(arg, "--gray") == 0) {
             options.gray_only = true;
+        } else if (std::strcmp(arg, "--sync") == 0) {
+            options.sync = true;
         } else if (const ValueOption* option = value_option(arg, value)) {
             if (value == nullptr && i + 1 == argc) {
                 problem = std::string(option->name) + " needs a value (" + option->values + ")";

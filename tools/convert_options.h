@@ -13,6 +13,7 @@ struct ConvertOptions {
     uint8_t threads = 0;             // 0: ORVANE_THREADS, else the CPUs it may run on
     bool format_given = false;       // --format, which then decides over the name
     PictureFormat format = PICTURE_BMP;
+    bool sync = false;             // the output on the disk before the exit
     const char* input = nullptr;   // "-" for standard input
     const char* output = nullptr;  // "-" for standard output
 };

@@ -22,9 +22,10 @@ int take_attributes(int fd, const struct stat* old)
     return fchmod(fd, old->st_mode & 0777);
 }
 
-int write_temp(int fd, const struct stat* old, GlobalHandle dib, PictureFormat format)
+int write_temp(int fd, const struct stat* old, GlobalHandle dib, PictureFormat format, bool durable)
 {
-    if (take_attributes(fd, old) != 0 || write_picture(fd, dib, format) != 0 || fsync(fd) != 0)
+    if (take_attributes(fd, old) != 0 || write_picture(fd, dib, format) != 0 ||
+        (durable && fsync(fd) != 0))
         return -1;
     return 0;
 }
@@ -44,12 +45,12 @@ void sync_folder(int dir_fd)
 }  // namespace
 
 int replace_file(int folder, const char* name, const struct stat* old, GlobalHandle dib,
-                 PictureFormat format)
+                 PictureFormat format, bool durable)
 {
     int fd = create_guarded_temp(folder);
     int failure = fd < 0 ? errno : 0;
     if (fd >= 0) {
-        if (write_temp(fd, old, dib, format) != 0)
+        if (write_temp(fd, old, dib, format, durable) != 0)
             failure = errno;
         if (close(fd) != 0 && failure == 0)
             failure = errno;
@@ -58,7 +59,7 @@ int replace_file(int folder, const char* name, const struct stat* old, GlobalHan
         if (failure != 0)
             remove_guarded_temp();
     }
-    if (failure == 0)
+    if (failure == 0 && durable)
         sync_folder(folder);
     errno = failure;
     return failure == 0 ? 0 : -1;

@@ -4,6 +4,7 @@
 
 #include "image/dib_header.h"
 #include "image/image_buffer.h"
+#include "platform/qt/qt_picture_cache.h"
 #include "platform/qt/qt_window.h"
 
 namespace {
@@ -38,6 +39,11 @@ DeviceContext begin_paint(WindowHandle window, Rect& update)
 
 void end_paint(WindowHandle, DeviceContext) {}
 
+void forget_drawn_picture()
+{
+    release_picture_cache();
+}
+
 bool set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t source_x, int32_t source_y, int32_t first_scan,
                             int32_t scan_count, const uint8_t* bits, const uint8_t* header)
@@ -56,9 +62,15 @@ bool set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
     if (left >= right || low >= high)
         return true;
 
-    // The band goes through one strip of at most STRIP_BYTES, whatever the
-    // size of the window, so that drawing needs little memory; when even
-    // that is not to be had, nothing is drawn.
+    dc->painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (const QImage* picture = cached_picture(header, bits, first_scan, low, high)) {
+        dc->painter->drawImage(QPoint(x + left - source_x, y + source_y + height - high), *picture,
+                               QRect(left, height_of_dib - high, right - left, high - low));
+        return true;
+    }
+    // Without the cache, the band goes through one strip of at most
+    // STRIP_BYTES, whatever the size of the window, so that drawing needs
+    // little memory; when even that is not to be had, nothing is drawn.
     int32_t columns = right - left;
     int32_t strip_rows = static_cast<int32_t>(
         std::clamp<int64_t>(STRIP_BYTES / (int64_t{columns} * 4), 1, high - low));
@@ -67,7 +79,6 @@ bool set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t widt
         return false;
     QRgb rgb[256];
     qt_dib_colours(header, rgb);
-    dc->painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     int32_t to_x = x + left - source_x;
     // Rows are bottom-up: the highest row of the band is drawn first, at the
     // top.

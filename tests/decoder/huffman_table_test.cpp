@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "decode_helpers.h"
+#include "decoder/huffman_lookup.h"
 #include "decoder/huffman_table.h"
 
 namespace {
@@ -98,6 +99,31 @@ TEST(HuffmanTable, OutOfMemoryLeavesTheDecodingArrays)
     fail_allocations_after(-1);
     EXPECT_STREQ(state->error_text, "out of memory...\n");
     EXPECT_EQ(state->huffman_tables[0].max_code[2], 6);
+}
+
+// The file ends inside a DHT's symbols: the table that was there is left
+// without codes, and its lookup says so too, as a fresh build with no
+// symbols would, for the next file decoded in this state.
+TEST(HuffmanTable, DhtCutInsideItsSymbolsLeavesNoCodesInTheLookup)
+{
+    auto state = fresh_state();
+    ASSERT_TRUE(define_table(*state, AC_TABLE_BASE, luminance_ac));
+    const uint16_t length = static_cast<uint16_t>(2 + 1 + 16 + luminance_ac.symbols.size());
+    Bytes counts(std::begin(luminance_ac.counts), std::end(luminance_ac.counts));
+    Bytes first_symbols(luminance_ac.symbols.begin(), luminance_ac.symbols.begin() + 20);
+    JpegBuilder jpeg;
+    jpeg.soi()
+        .raw({0xFF, 0xC4, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 0x10})
+        .raw(counts)
+        .raw(first_symbols);
+    DecodedFile decoded = decode_bytes(*state, jpeg.bytes());
+    ASSERT_EQ(decoded.dib, nullptr);
+
+    HuffmanTable& table = state->huffman_tables[AC_TABLE_BASE];
+    EXPECT_EQ(table.total, 0);
+    std::vector<uint32_t> left(std::begin(table.lookup), std::end(table.lookup));
+    build_huffman_lookup(table);
+    EXPECT_EQ(left, std::vector<uint32_t>(std::begin(table.lookup), std::end(table.lookup)));
 }
 
 }  // namespace

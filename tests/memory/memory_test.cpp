@@ -51,13 +51,13 @@ TEST(GlobalBlock, LocksAndFreesAndCountsLiveBlocks)
     EXPECT_EQ(global_blocks_alive(), before);
 }
 
-// Blocks from 4 MiB on are mapped from the system rather than taken from the
+// Blocks from 2 MiB on are mapped from the system rather than taken from the
 // heap: the same zeroed, exactly sized, lockable blocks at either side of the
 // line, odd sizes included.
 TEST(GlobalBlock, LargeBlocksAreZeroedAndWholeLikeSmallOnes)
 {
-    const uint64_t sizes[] = {(uint64_t{4} << 20) - 1, uint64_t{4} << 20,
-                              (uint64_t{6} << 20) + 1064 + 3};
+    const uint64_t sizes[] = {(uint64_t{2} << 20) - 1, uint64_t{2} << 20,
+                              (uint64_t{3} << 20) + 1064 + 3, (uint64_t{6} << 20) + 1064 + 3};
     for (uint64_t size : sizes) {
         const int before = global_blocks_alive();
         GlobalHandle handle = global_alloc(size);

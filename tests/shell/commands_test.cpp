@@ -220,6 +220,19 @@ TEST_P(ChoiceRedrawTest, AChoiceRedrawsThePictureShownAtOnce)
 INSTANTIATE_TEST_SUITE_P(Table, ChoiceRedrawTest, ::testing::ValuesIn(CHOICE_REDRAW_CASES),
                          case_name<ChoiceRedrawCase>);
 
+// The platform's copy of the picture in the screen's form goes with the
+// picture: when another replaces it, not when a failed decode keeps it.
+TEST_F(CommandsTest, AFreedPictureTakesItsDrawnCopyWithIt)
+{
+    start_with_picture(64, 48);
+    scripted_decodes.push_back({.error = "Can't open picture.jpg...\n"});
+    command(CMD_REDRAW);
+    EXPECT_EQ(platform.drawn_pictures_forgotten, 0);
+    scripted_decodes.push_back({.width = 32, .height = 16});
+    command(CMD_REDRAW);
+    EXPECT_EQ(platform.drawn_pictures_forgotten, 1);
+}
+
 // Without a picture shown (the file named at start could not be shown), a
 // choice changes the menu and waits for the next decode; with one (a failed
 // decode keeps the picture shown), it redraws that picture.

@@ -936,8 +936,9 @@ void in_capped_child(const std::string& path, const std::function<bool(MainWindo
     std::_Exit(passed ? 0 : 1);
 }
 
-// Drawing needs a strip of memory of its own; without it, the window lets go
-// of the picture and says so, instead of writing through a null image.
+// Drawing a picture the first time needs memory for its copy in the screen's
+// form, or at least a strip of it; without either, the window lets go of the
+// picture and says so, instead of writing through a null image.
 TEST_F(QtWindowTest, PictureThatCannotBeDrawnForWantOfMemoryIsLetGoOf)
 {
     if (!ADDRESS_SPACE_CAPPABLE)
@@ -956,6 +957,9 @@ TEST_F(QtWindowTest, PictureThatCannotBeDrawnForWantOfMemoryIsLetGoOf)
                                         click_button(message, "OK");
                                         return true;
                                     });
+                                    // The first paint of a picture, with no copy
+                                    // of it in the screen's form yet.
+                                    forget_drawn_picture();
                                     {
                                         AddressSpaceCap cap;
                                         window->client->repaint();

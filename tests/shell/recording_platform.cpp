@@ -414,6 +414,11 @@ DeviceContext begin_paint(WindowHandle, Rect& update)
 
 void end_paint(WindowHandle, DeviceContext) {}
 
+void forget_drawn_picture()
+{
+    ++platform.drawn_pictures_forgotten;
+}
+
 bool set_dib_bits_to_device(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t source_x, int32_t source_y, int32_t first_scan,
                             int32_t scan_count, const uint8_t* bits, const uint8_t* header)

@@ -95,6 +95,7 @@ struct RecordingPlatform {
     intptr_t dialog_result = -1;
     std::vector<BlitCall> blits;
     std::vector<StretchCall> stretches;
+    int drawn_pictures_forgotten = 0;
     std::vector<uint8_t> clipboard;          // the DIB put there last, header to last row
     const uint8_t* clipboard_dib = nullptr;  // the DIB itself, until let go of
     ClipboardRelease clipboard_release = nullptr;

@@ -58,7 +58,7 @@ TEST_F(ConvertCli, VersionAndHelpGoToStandardOutput)
         EXPECT_EQ(help.exit_code, 0);
         EXPECT_EQ(help.out.rfind("Usage: orvane-convert [--gray] [--size=auto|full|half] "
                                  "[--threads=N] [--format=bmp|png]\n"
-                                 "                      INPUT.jpg OUTPUT.bmp|OUTPUT.png\n",
+                                 "                      [--sync] INPUT.jpg OUTPUT.bmp|OUTPUT.png\n",
                                  0),
                   0u);
         EXPECT_EQ(help.err, "");

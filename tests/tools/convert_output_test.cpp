@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string CONVERTER = ORVANE_CONVERT;
-const std::string RAISE_AT_FSYNC = ORVANE_RAISE_AT_FSYNC;
+const std::string OUTPUT_HOOKS = ORVANE_OUTPUT_HOOKS;
 const std::string FIXTURE = std::string(ORVANE_FIXTURE_DIR) + "/422_33x17.jpg";
 const std::string OLD_CONTENTS = "old contents";
 
@@ -208,6 +208,9 @@ std::function<void(const Scratch&, const ProgramResult&)> refused_as_input(Names
     };
 }
 
+// ASan would refuse to start behind the preloaded library.
+const char ASAN_BEHIND_PRELOAD[] = "ASAN_OPTIONS=verify_asan_link_order=0";
+
 // Ended by `signal_number` while the temporary file existed: nothing left of
 // it, the earlier file untouched.
 OutputCase ended_by(const char* name, int signal_number)
@@ -222,8 +225,8 @@ OutputCase ended_by(const char* name, int signal_number)
                      EXPECT_EQ(text_of(s.at("out.bmp")), OLD_CONTENTS);
                      EXPECT_EQ(s.names(), (Names{"in.jpg", "out.bmp"}));
                  }};
-    c.run.environment = {"LD_PRELOAD=" + RAISE_AT_FSYNC,
-                         "ORVANE_RAISE_AT_FSYNC=" + std::to_string(signal_number)};
+    c.run.environment = {"LD_PRELOAD=" + OUTPUT_HOOKS,
+                         "ORVANE_RAISE_AT_WRITE=" + std::to_string(signal_number)};
     return c;
 }
 
@@ -510,8 +513,7 @@ TEST(ConvertOutput, EachKindOfOutput)
         fs::copy_file(FIXTURE, scratch.input);
 
         std::string output = c.prepare(scratch);
-        // ASan would refuse to start behind the preloaded library.
-        c.run.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        c.run.environment.push_back(ASAN_BEHIND_PRELOAD);
         ProgramResult result = run_program(CONVERTER, {scratch.input, output}, c.run);
         if (scratch.received.valid()) {
             // The converter itself must have ended the reader's stream; the
@@ -634,6 +636,53 @@ TEST(ConvertOutput, WriteOnlyFolderTakesANewFile)
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, (Names{"out.bmp"}));
     fs::remove_all(dir);
+}
+
+// What reaches the disk before the exit: nothing is flushed by default, as
+// with cp; --sync flushes a replaced file and then its folder, which holds
+// the rename, and a regular file behind standard output.
+TEST(ConvertOutput, FlushesToTheDiskOnlyWithSync)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        bool existing;       // out.bmp is there before the run
+        bool through_shell;  // standard output sent to out.bmp, OUTPUT "-"
+        const char* flushed;
+    } cases[] = {
+        {"replaced file", {}, true, false, ""},
+        {"replaced file, --sync", {"--sync"}, true, false, "file\nfolder\n"},
+        {"new file, --sync", {"--sync"}, false, false, "file\nfolder\n"},
+        {"standard output to a file", {}, true, true, ""},
+        {"standard output to a file, --sync", {"--sync"}, true, true, "file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = (fs::temp_directory_path() / "orvane-sync-XXXXXX").string();
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        std::string out = dir + "/out.bmp";
+        std::string log = dir + "/fsync.log";
+        if (c.existing)
+            write_text(out, OLD_CONTENTS);
+        RunOptions run;
+        run.environment = {"LD_PRELOAD=" + OUTPUT_HOOKS, "ORVANE_FSYNC_LOG=" + log,
+                           ASAN_BEHIND_PRELOAD};
+        std::vector<std::string> args = c.options;
+        ProgramResult result;
+        if (c.through_shell) {
+            args.insert(args.begin(),
+                        {"-c", "out=$1; shift; exec \"$0\" \"$@\" > \"$out\"", CONVERTER, out});
+            args.insert(args.end(), {FIXTURE, "-"});
+            result = run_program("/bin/sh", args, run);
+        } else {
+            args.insert(args.end(), {FIXTURE, out});
+            result = run_program(CONVERTER, args, run);
+        }
+        expect_converted(result);
+        EXPECT_EQ(text_of(out), expected_bmp());
+        EXPECT_EQ(fs::exists(log) ? text_of(log) : "", c.flushed);
+        fs::remove_all(dir);
+    }
 }
 
 }  // namespace
