@@ -9,6 +9,7 @@
 
 #include "decoder/code_paths.h"
 #include "decoder/decoder.h"
+#include "kinds/all_kinds.h"
 #include "text/control_characters.h"
 #include "tools/bmp_file.h"
 #include "tools/convert_options.h"
@@ -133,7 +134,7 @@ int convert(const ConvertOptions& options)
     request.size_mode = options.size_mode;
     request.paths = chosen_code_paths(std::getenv("ORVANE_REFERENCE"),
                                       std::getenv("ORVANE_THREADS"), options.threads);
-    DecodeResult decoded = load_jpeg(state.get(), request);
+    DecodeResult decoded = load_jpeg_of_any_kind(state.get(), request, options.all_kinds);
     close_input(input);
     if (decoded.dib == nullptr) {
         print_decode_failure(stderr, "orvane-convert", decoded);

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "decoder/decoder.h"
+#include "kinds/all_kinds.h"
 
 const char CONVERT_USAGE[] =
-    "Usage: orvane-convert [--gray] [--size=auto|full|half] [--threads=N] INPUT.jpg OUTPUT.bmp\n";
+    "Usage: orvane-convert [--gray] [--size=auto|full|half] [--threads=N] [--all-kinds]\n"
+    "                      INPUT.jpg OUTPUT.bmp\n";
 
 const char CONVERT_HELP[] =
     "Converts a baseline JPEG file into the 8-bit BMP that the Orvane viewer shows:\n"
@@ -19,6 +21,9 @@ const char CONVERT_HELP[] =
     "  --size=half    half width and half height\n"
     "  --threads=N    decode with at most N threads (1 to 16); by default the\n"
     "                 machine's cores, up to 3, at full size from 1 MP on\n"
+    "  --all-kinds    convert also what is not baseline (progressive, extended,\n"
+    "                 arithmetic-coded) or not sampled as the viewer's layouts,\n"
+    "                 read by libjpeg and drawn in the same look\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "  --            end of the options: names that follow may start with -\n"
@@ -125,6 +130,12 @@ ConvertRequest parse_convert_options(int argc, char** argv, ConvertOptions& opti
             return REQUEST_VERSION;
         } else if (std::strcmp(arg, "--gray") == 0) {
             options.gray_only = true;
+        } else if (std::strcmp(arg, "--all-kinds") == 0) {
+            if (!all_kinds_available()) {
+                problem = "--all-kinds is not available: this build has no libjpeg";
+                return REQUEST_USAGE_ERROR;
+            }
+            options.all_kinds = true;
         } else if (const ValueOption* option = value_option(arg, value)) {
             if (value == nullptr && i + 1 == argc) {
                 problem = std::string(option->name) + " needs a value (" + option->values + ")";

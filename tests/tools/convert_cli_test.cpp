@@ -57,7 +57,8 @@ TEST_F(ConvertCli, VersionAndHelpGoToStandardOutput)
         ProgramResult help = run_program(CONVERTER, {"--gray", word});
         EXPECT_EQ(help.exit_code, 0);
         EXPECT_EQ(help.out.rfind("Usage: orvane-convert [--gray] [--size=auto|full|half] "
-                                 "[--threads=N] INPUT.jpg OUTPUT.bmp\n",
+                                 "[--threads=N] [--all-kinds]\n"
+                                 "                      INPUT.jpg OUTPUT.bmp\n",
                                  0),
                   0u);
         EXPECT_EQ(help.err, "");
