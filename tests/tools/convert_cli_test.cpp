@@ -232,7 +232,7 @@ TEST_F(ConvertCli, DecoderFailuresExitWith1AndLeaveNoFile)
         {progressive.path(), "orvane-convert: " + progressive.path() +
                                  ": Marker c2 shouldn't be here!\n"
                                  "orvane-convert: hint: this is a progressive JPEG; only baseline "
-                                 "JPEG files are shown\n"},
+                                 "JPEG files are shown (--all-kinds shows it)\n"},
     };
     for (const auto& c : cases) {
         ProgramResult result = run_program(CONVERTER, {c.input, path("out.bmp")});
