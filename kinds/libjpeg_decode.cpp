@@ -259,7 +259,8 @@ bool frame_drawable(Session& session)
         return false;
     }
     if (bytes > COEFFICIENT_LIMIT) {
-        fail(session, KindMessage::TOO_LARGE, static_cast<unsigned long long>((bytes >> 20) + 1),
+        fail(session, KindMessage::TOO_LARGE,
+             static_cast<unsigned long long>((bytes + (1 << 20) - 1) >> 20),
              static_cast<unsigned long long>(COEFFICIENT_LIMIT >> 20));
         return false;
     }
