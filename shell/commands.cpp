@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "decoder/decoder.h"
+#include "kinds/all_kinds.h"
 #include "memory/memory.h"
 #include "shell/about_box.h"
 #include "shell/display.h"
@@ -111,7 +112,7 @@ void decode_current_file()
     request.show_progress = show_progress;
     request.idle = keep_answering;
     request.stop = close_asked;
-    DecodeResult decoded = load_jpeg(decoder_state.get(), request);
+    DecodeResult decoded = load_jpeg_of_any_kind(decoder_state.get(), request, shell.all_kinds);
     GlobalHandle picture = decoded.dib;
     shell.decoding = false;
     if (shell.close_pending) {
@@ -160,6 +161,17 @@ void choose_size(uint16_t command)
 void toggle_gray_only()
 {
     shell.gray_choice = shell.gray_choice != 0 ? 0 : 1;
+    update_menu();
+}
+
+void toggle_all_kinds()
+{
+    if (!all_kinds_available()) {
+        message_box(shell.main_window, ALL_KINDS_UNAVAILABLE, APP_TITLE);
+        return;
+    }
+    shell.all_kinds = !shell.all_kinds;
+    write_setting(ALL_KINDS_SETTING, shell.all_kinds);
     update_menu();
 }
 

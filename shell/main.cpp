@@ -1,9 +1,10 @@
-// orvane [FILE.jpg]: shows a baseline JPEG file in a window.
+// orvane [--all-kinds] [FILE.jpg]: shows a baseline JPEG file in a window.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "kinds/all_kinds.h"
 #include "platform/window_services.h"
 #include "shell/key_help.h"
 #include "shell/shell_state.h"
@@ -12,12 +13,16 @@
 namespace {
 
 constexpr const char* USAGE =
-    "Usage: orvane [FILE.jpg]\n"
+    "Usage: orvane [--all-kinds] [FILE.jpg]\n"
     "Shows a baseline JPEG file in a window, through 240 dithered colours or\n"
     "128 grays, at full or half size.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --all-kinds  show also what is not baseline (progressive, extended,\n"
+    "               arithmetic-coded) or not sampled as the viewer's layouts,\n"
+    "               read by libjpeg and drawn in the same look; as the Display\n"
+    "               menu's All kinds, which is remembered from run to run\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n"
     "\n"
     "Any other first argument is the name of the file to show.\n"
     "\n"
@@ -32,7 +37,16 @@ constexpr const char* USAGE_END =
 
 int main(int argc, char** argv)
 {
-    std::string first = argc > 1 ? argv[1] : "";
+    int next = 1;
+    bool all_kinds = argc > next && std::strcmp(argv[next], "--all-kinds") == 0;
+    if (all_kinds) {
+        if (!all_kinds_available()) {
+            std::fputs("orvane: --all-kinds is not available: this build has no libjpeg\n", stderr);
+            return 2;
+        }
+        ++next;
+    }
+    std::string first = argc > next ? argv[next] : "";
     if (first == "--help") {
         std::fputs(USAGE, stdout);
         std::fputs(key_help().c_str(), stdout);
@@ -46,7 +60,7 @@ int main(int argc, char** argv)
     decode_paths =
         chosen_code_paths(std::getenv("ORVANE_REFERENCE"), std::getenv("ORVANE_THREADS"), 0);
     start_platform(argv[0]);
-    int code = viewer_main(first);
+    int code = viewer_main(first, all_kinds);
     stop_platform();
     return code;
 }

@@ -16,6 +16,8 @@ const MenuItem MAIN_MENU[] = {
     {.text = "&Half size", .command = CMD_HALF_SIZE, .checkable = true},
     {.text = "&Full size", .command = CMD_FULL_SIZE, .checkable = true},
     {.text = "&Auto", .command = CMD_AUTO_SIZE, .checkable = true, .checked = true},
+    {},
+    {.text = "All &kinds", .command = CMD_ALL_KINDS, .checkable = true},
     {.text = "&Help", .popup = true},
     {.text = "&About Orvane...", .command = CMD_ABOUT},
 };
@@ -29,6 +31,7 @@ void update_menu()
     check_menu_item(shell.main_menu, CMD_HALF_SIZE, shell.size_choice == SIZE_HALF);
     check_menu_item(shell.main_menu, CMD_FULL_SIZE, shell.size_choice == SIZE_FULL);
     check_menu_item(shell.main_menu, CMD_AUTO_SIZE, shell.size_choice == SIZE_AUTO);
+    check_menu_item(shell.main_menu, CMD_ALL_KINDS, shell.all_kinds);
     enable_menu_item(shell.main_menu, FILE_MENU_POSITION, !shell.decoding);
     enable_menu_item(shell.main_menu, DISPLAY_MENU_POSITION, !shell.decoding);
 }

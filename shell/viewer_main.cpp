@@ -1,5 +1,6 @@
 #include "shell/viewer_main.h"
 
+#include "kinds/all_kinds.h"
 #include "shell/display.h"
 #include "shell/file_name.h"
 #include "shell/menu.h"
@@ -20,8 +21,10 @@ constexpr int32_t START_HEIGHT = 128;
 
 }  // namespace
 
-int viewer_main(const std::string& file_argument)
+int viewer_main(const std::string& file_argument, bool all_kinds)
 {
+    shell.all_kinds =
+        all_kinds_available() && (all_kinds || read_setting(ALL_KINDS_SETTING, false));
     shell.file_name = file_argument;
     split_file_name(shell.file_name, shell.base_name, shell.extension);
 
@@ -46,6 +49,7 @@ int viewer_main(const std::string& file_argument)
             fit_window();
         update_window(window);
         shell.main_menu = get_menu(window);
+        update_menu();
     }
     return run_message_loop();
 }

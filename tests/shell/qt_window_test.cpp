@@ -372,7 +372,7 @@ TEST_F(QtWindowTest, RefusalsKeepTheMessageBoxTextAndHintOnStandardError)
     // Qt may write lines of its own in between.
     EXPECT_NE(error_output.find("orvane: " + refusal +
                                 "orvane: hint: this is a progressive JPEG; only baseline JPEG "
-                                "files are shown\n"),
+                                "files are shown (--all-kinds shows it)\n"),
               std::string::npos)
         << error_output;
     EXPECT_NE(error_output.find("orvane: Can't open " + fifo + "...\n"), std::string::npos);

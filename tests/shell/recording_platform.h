@@ -76,6 +76,7 @@ struct RecordingPlatform {
     bool menu_enabled[3] = {true, true, true};
     std::map<uint16_t, bool> checked;
     std::vector<std::string> message_boxes;        // "caption|text"
+    std::map<std::string, bool> settings;          // by key, as written
     std::vector<std::string> open_dialog_filters;  // "name|patterns", each choice
     std::string open_dialog_folder;
     int dialogs_run = 0;
