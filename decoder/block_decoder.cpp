@@ -145,8 +145,13 @@ bool decode_block_coefficients_reference(DecoderState& state, uint8_t component,
         ++k;
     }
 
-    const ComponentInfo& info = state.components[component];
     state.block_pos += BLOCK_VALUES;
+    return prepare_block(state, component, block, any_ac);
+}
+
+bool prepare_block(const DecoderState& state, uint8_t component, int16_t* block, bool any_ac)
+{
+    const ComponentInfo& info = state.components[component];
     if (!info.decode)
         return false;
     const uint16_t* q = state.quant_tables[info.quant_table].values;

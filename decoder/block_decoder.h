@@ -17,6 +17,14 @@ void decode_block(DecoderState& state, uint8_t component, uint8_t scan_index);
 // second is that transform: idct_8x8, or idct_4x4_reduced at half size.
 bool decode_block_coefficients(DecoderState& state, uint8_t component, uint8_t scan_index);
 void transform_block(const DecoderState& state, int16_t* block);
+
+// The tail of decode_block_coefficients, for a block of quantised
+// coefficients in natural order from any entropy decoder: dequantises it
+// with the component's table for the output size (or leaves it as it is for
+// a component not shown) and tells whether the transform is still due.
+// `any_ac` tells whether any AC coefficient is set; without one the block is
+// made flat at once.
+bool prepare_block(const DecoderState& state, uint8_t component, int16_t* block, bool any_ac);
 // transform_block on each of `count` blocks, in one batch through the
 // frame's transform kernels.
 void transform_blocks(const DecoderState& state, int16_t* const* blocks, size_t count);

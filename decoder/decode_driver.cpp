@@ -30,9 +30,7 @@ static bool decode_scan_intervals(DecoderState& state);
 static bool decode_mcu_run(DecoderState& state, uint32_t count);
 static void decode_mcu(DecoderState& state);
 
-// Opens without waiting for a FIFO's writer, and then takes only a regular
-// file.
-static FILE* open_regular_file(const char* file_name)
+FILE* open_regular_file(const char* file_name)
 {
     int fd = open(file_name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)

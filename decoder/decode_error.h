@@ -15,4 +15,7 @@ enum class DecodeError : uint8_t {
     BAD_VIDEO_FORMAT,    // a frame the decoder cannot lay out
     BAD_SCAN_COMPONENT,  // a scan component the decoder cannot serve
     BAD_TABLE,           // a table segment that defines no usable table
+    // Reported by the libjpeg path of kinds/ alone, each with a detail of its own.
+    UNSUPPORTED_KIND,  // a kind of JPEG that no mode shows
+    DAMAGED_DATA,      // libjpeg found the file damaged or cut short
 };

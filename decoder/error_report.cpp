@@ -23,6 +23,8 @@ constexpr ErrorFormat ERROR_FORMATS[] = {
     {DecodeError::BAD_VIDEO_FORMAT, "%s has a funny video format...\n"},
     {DecodeError::BAD_SCAN_COMPONENT, "%s has a funny scan component...\n"},
     {DecodeError::BAD_TABLE, "%s has a funny table...\n"},
+    {DecodeError::UNSUPPORTED_KIND, "%s: %s\n"},
+    {DecodeError::DAMAGED_DATA, "%s: %s\n"},
 };
 
 constexpr bool formats_in_enum_order()
@@ -31,7 +33,7 @@ constexpr bool formats_in_enum_order()
     for (const ErrorFormat& entry : ERROR_FORMATS)
         if (static_cast<size_t>(entry.kind) != index++)
             return false;
-    return index == static_cast<size_t>(DecodeError::BAD_TABLE) + 1;
+    return index == static_cast<size_t>(DecodeError::DAMAGED_DATA) + 1;
 }
 static_assert(formats_in_enum_order());
 

@@ -9,13 +9,9 @@
 
 namespace {
 
-struct SamplingRange {
-    uint8_t h_min = 255, v_min = 255, h_max = 0, v_max = 0;
-};
-
 // Reads the component entries (T.81 B.2.2). False for an entry the decoder
 // cannot use: a sampling factor of 0 or a quantisation table above 3.
-bool read_components(DecoderState& state, SamplingRange& range)
+bool read_components(DecoderState& state)
 {
     bool usable = true;
     for (unsigned i = 0; i < state.component_count; ++i) {
@@ -25,12 +21,25 @@ bool read_components(DecoderState& state, SamplingRange& range)
         c.quant_table = read_byte(state);
         if (c.h_samp == 0 || c.v_samp == 0 || c.quant_table > 3)
             usable = false;
+    }
+    return usable;
+}
+
+struct SamplingRange {
+    uint8_t h_min = 255, v_min = 255, h_max = 0, v_max = 0;
+};
+
+SamplingRange sampling_range(const DecoderState& state)
+{
+    SamplingRange range;
+    for (unsigned i = 0; i < state.component_count; ++i) {
+        const ComponentInfo& c = state.components[i];
         range.h_min = std::min(range.h_min, c.h_samp);
         range.v_min = std::min(range.v_min, c.v_samp);
         range.h_max = std::max(range.h_max, c.h_samp);
         range.v_max = std::max(range.v_max, c.v_samp);
     }
-    return usable;
+    return range;
 }
 
 bool sampled(const ComponentInfo& component, uint8_t h, uint8_t v)
@@ -76,15 +85,25 @@ bool parse_frame_header(DecoderState& state)
         return false;
     }
 
-    SamplingRange range;
-    bool usable = read_components(state, range);
+    bool usable = read_components(state);
     if (state.error_flag)
         return false;
     if (!usable || state.component_count == 0 || state.width == 0 || state.height == 0) {
         report_bad_video_format(state);
         return false;
     }
+    return lay_out_frame(state);
+}
 
+bool lay_out_frame(DecoderState& state)
+{
+    // A frame of one component has one block per MCU over its own block
+    // grid, whatever its sampling factors say (T.81 A.2.2).
+    if (state.component_count == 1) {
+        state.components[0].h_samp = 1;
+        state.components[0].v_samp = 1;
+    }
+    const SamplingRange range = sampling_range(state);
     for (unsigned i = 0; i < state.component_count; ++i) {
         ComponentInfo& c = state.components[i];
         c.blocks = static_cast<uint8_t>((c.h_samp / range.h_min) * c.v_samp / range.v_min);

@@ -67,6 +67,16 @@ bool frame_layout_hint(const DecoderState& state, char* text, size_t size)
 
 }  // namespace
 
+const char* frame_kind_name(uint8_t marker)
+{
+    return is_frame_marker(marker) ? FRAME_KINDS[marker - SOF0] : nullptr;
+}
+
+bool refused_for_kind(const DecoderState& state)
+{
+    return refusal_hint(state, nullptr, 0);
+}
+
 bool refusal_hint(const DecoderState& state, char* text, size_t size)
 {
     if (state.error_kind == DecodeError::MISPLACED_MARKER && state.frame_marker != 0 &&

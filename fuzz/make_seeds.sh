@@ -34,6 +34,10 @@ for options in "-sample 2x2" "-sample 2x1" "-sample 1x1" "-grayscale" "-sample 2
   cjpeg $options "$work/picture.ppm" | seed "$name" 00
 done
 cjpeg -sample 1x2 "$work/picture.ppm" | seed sampling_1x2 00
+# Kinds that all_kinds_fuzzer takes through libjpeg.
+cjpeg -sample 2x2 -progressive "$work/picture.ppm" | seed progressive_420 00
+cjpeg -sample 1x1 -arithmetic "$work/picture.ppm" | seed arithmetic_444_half 02
+cjpeg -sample 4x1 -progressive -arithmetic "$work/picture.ppm" | seed progressive_arithmetic_4x1 00
 seed scans_420_each 00 < "$fixtures/scans_420_33x31_each.jpg"
 seed scans_444_reversed_restart_half 02 < "$fixtures/scans_444_33x31_reversed_restart1.jpg"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs both side by side for the given
+# Builds the fuzz targets with clang and runs them side by side for the given
 # number of seconds (default 600), each on its own corpus grown from the
 # committed seeds (fuzz/seeds). With --smoke the corpora start from the seeds
 # alone and are thrown away afterwards: the short run of the test command.
@@ -14,7 +14,7 @@ if [ "${1:-}" = --smoke ]; then
 fi
 seconds=${1:-600}
 build=build-fuzz
-targets=(decode_fuzzer multi_decode_fuzzer)
+targets=(decode_fuzzer multi_decode_fuzzer all_kinds_fuzzer)
 
 # The fuzz preset of CMakePresets.json builds in build-fuzz/.
 cmake --preset fuzz >/dev/null

@@ -281,6 +281,11 @@ MenuHandle get_menu(WindowHandle window);
 void enable_menu_item(MenuHandle menu, int position, bool enabled);
 void check_menu_item(MenuHandle menu, uint16_t command, bool checked);
 
+// Settings kept from run to run in the user's configuration, yes-or-no values
+// by key; `fallback` when the key was never written.
+bool read_setting(const char* key, bool fallback);
+void write_setting(const char* key, bool value);
+
 // Dialogs.
 void message_box(WindowHandle owner, const char* text, const char* caption);
 // Lets the user choose an existing file, starting in `folder` (the working

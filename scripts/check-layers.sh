@@ -13,9 +13,10 @@ declare -A rank=(
   [image]=1 [transform]=1
   [output]=2 [platform/qt]=2
   [decoder]=3
-  [shell]=4 [tools]=4 [web]=4
-  [data]=5 [benchmarks]=5 [fuzz]=5
-  [tests]=6
+  [kinds]=4
+  [shell]=5 [tools]=5 [web]=5
+  [data]=6 [benchmarks]=6 [fuzz]=6
+  [tests]=7
 )
 
 # folder of a path: its first component, or platform/qt for the Qt backend.

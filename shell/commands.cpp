@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "decoder/decoder.h"
+#include "kinds/all_kinds.h"
 #include "memory/memory.h"
 #include "shell/about_box.h"
 #include "shell/clipboard.h"
@@ -131,7 +132,7 @@ DecodeResult run_decode()
     request.show_progress = show_progress;
     request.idle = keep_answering;
     request.stop = close_asked;
-    DecodeResult decoded = load_jpeg(decoder_state.get(), request);
+    DecodeResult decoded = load_jpeg_of_any_kind(decoder_state.get(), request, shell.all_kinds);
     shell.decoding = false;
     if (shell.close_pending) {
         shell.close_pending = false;
@@ -287,6 +288,17 @@ void toggle_gray_only()
     shell.gray_choice = shell.gray_choice != 0 ? 0 : 1;
     update_menu();
     redraw_with_new_choice();
+}
+
+void toggle_all_kinds()
+{
+    if (!all_kinds_available()) {
+        message_box(shell.main_window, ALL_KINDS_UNAVAILABLE, APP_TITLE);
+        return;
+    }
+    shell.all_kinds = !shell.all_kinds;
+    write_setting(ALL_KINDS_SETTING, shell.all_kinds);
+    update_menu();
 }
 
 void show_about_box()

@@ -12,6 +12,9 @@ void decode_current_file();
 // The Display choices; each decodes the picture shown again with it.
 void choose_size(uint16_t command);
 void toggle_gray_only();
+// Turns the all-kinds mode on or off and remembers the choice; in a build
+// without it, says so instead.
+void toggle_all_kinds();
 void show_about_box();
 void exit_program();
 void open_dropped_file(DropHandle drop);

@@ -1,4 +1,4 @@
-// orvane [FILE.jpg | FOLDER]...: shows baseline JPEG files in a window.
+// orvane [--all-kinds] [FILE.jpg | FOLDER]...: shows JPEG files in a window.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kinds/all_kinds.h"
 #include "platform/window_services.h"
 #include "shell/key_help.h"
 #include "shell/picture_list.h"
@@ -15,13 +16,17 @@
 namespace {
 
 constexpr const char* USAGE =
-    "Usage: orvane [FILE.jpg | FOLDER]...\n"
+    "Usage: orvane [--all-kinds] [FILE.jpg | FOLDER]...\n"
     "Shows baseline JPEG files in a window, through 240 dithered colours or\n"
     "128 grays, at full or half size.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "  --         end of the options: names that follow may start with -\n"
+    "  --all-kinds  show also what is not baseline (progressive, extended,\n"
+    "               arithmetic-coded) or not sampled as the viewer's layouts,\n"
+    "               read by libjpeg and drawn in the same look; as the Display\n"
+    "               menu's All kinds, which is remembered from run to run\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "  --           end of the options: names that follow may start with -\n"
     "\n"
     "A file is shown and N and P walk its folder; a folder opens at its first\n"
     "JPEG file. Several names are walked in their order instead, a folder among\n"
@@ -38,7 +43,16 @@ constexpr const char* USAGE_END =
 
 int main(int argc, char** argv)
 {
-    std::string first = argc > 1 ? argv[1] : "";
+    int next = 1;
+    bool all_kinds = argc > next && std::strcmp(argv[next], "--all-kinds") == 0;
+    if (all_kinds) {
+        if (!all_kinds_available()) {
+            std::fputs("orvane: --all-kinds is not available: this build has no libjpeg\n", stderr);
+            return 2;
+        }
+        ++next;
+    }
+    std::string first = argc > next ? argv[next] : "";
     if (first == "--help") {
         std::fputs(USAGE, stdout);
         std::fputs(key_help().c_str(), stdout);
@@ -51,11 +65,11 @@ int main(int argc, char** argv)
     }
     decode_paths =
         chosen_code_paths(std::getenv("ORVANE_REFERENCE"), std::getenv("ORVANE_THREADS"), 0);
-    int names_start = first == "--" ? 2 : 1;
+    int names_start = first == "--" ? next + 1 : next;
     std::vector<std::string> names(argv + std::min(names_start, argc), argv + argc);
     std::string start_file = start_pictures(names);
     start_platform(argv[0]);
-    int code = viewer_main(start_file);
+    int code = viewer_main(start_file, all_kinds);
     stop_platform();
     return code;
 }

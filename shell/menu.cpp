@@ -32,6 +32,8 @@ const MenuItem MAIN_MENU[] = {
     command_item("&Half size", CMD_HALF_SIZE, true),
     command_item("&Full size", CMD_FULL_SIZE, true),
     command_item("&Auto", CMD_AUTO_SIZE, true, true),
+    {},
+    command_item("All &kinds", CMD_ALL_KINDS, true),
     {.text = "&Help", .popup = true},
     command_item("&Keys", CMD_KEYS),
     command_item("&About Orvane...", CMD_ABOUT),
@@ -46,6 +48,7 @@ void update_menu()
     check_menu_item(shell.main_menu, CMD_HALF_SIZE, shell.size_choice == SIZE_HALF);
     check_menu_item(shell.main_menu, CMD_FULL_SIZE, shell.size_choice == SIZE_FULL);
     check_menu_item(shell.main_menu, CMD_AUTO_SIZE, shell.size_choice == SIZE_AUTO);
+    check_menu_item(shell.main_menu, CMD_ALL_KINDS, shell.all_kinds);
     enable_menu_item(shell.main_menu, FILE_MENU_POSITION, !shell.decoding);
     enable_menu_item(shell.main_menu, DISPLAY_MENU_POSITION, !shell.decoding);
 }

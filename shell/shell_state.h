@@ -23,6 +23,7 @@ enum Command : uint16_t {
     CMD_REDRAW = 102,
     CMD_EXIT = 103,
     CMD_GRAY_ONLY = 201,
+    CMD_ALL_KINDS = 202,
     CMD_HALF_SIZE = 301,
     CMD_FULL_SIZE = 302,
     CMD_AUTO_SIZE = 303,
@@ -57,6 +58,9 @@ struct ShellState {
     char title_text[TITLE_TEXT_SIZE] = {};
 
     uint8_t gray_choice = 0;
+    // Files the decoder refuses for their kind are read through libjpeg;
+    // remembered from run to run under ALL_KINDS_SETTING.
+    bool all_kinds = false;
     SizeMode size_choice = SIZE_AUTO;  // Display's checked size item
 
     GlobalHandle image_dib = nullptr;
@@ -111,6 +115,10 @@ struct ShellState {
     int32_t drag_anchor_x = 0;
     int32_t drag_anchor_y = 0;
 };
+
+constexpr const char* ALL_KINDS_SETTING = "display/all_kinds";
+constexpr const char* ALL_KINDS_UNAVAILABLE =
+    "All kinds is not available: this build of Orvane has no libjpeg.";
 
 extern ShellState shell;
 // The code paths of every decode, chosen as the program starts.

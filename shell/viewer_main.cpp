@@ -1,5 +1,7 @@
 #include "shell/viewer_main.h"
 
+#include "kinds/all_kinds.h"
+#include "shell/display.h"
 #include "shell/file_name.h"
 #include "shell/menu.h"
 #include "shell/resources.h"
@@ -19,8 +21,10 @@ constexpr int32_t START_HEIGHT = 128;
 
 }  // namespace
 
-int viewer_main(const std::string& file_argument)
+int viewer_main(const std::string& file_argument, bool all_kinds)
 {
+    shell.all_kinds =
+        all_kinds_available() && (all_kinds || read_setting(ALL_KINDS_SETTING, false));
     shell.file_name = file_argument;
     split_file_name(shell.file_name, shell.base_name, shell.extension);
 
@@ -40,6 +44,7 @@ int viewer_main(const std::string& file_argument)
         show_window(window);
         update_window(window);
         shell.main_menu = get_menu(window);
+        update_menu();
         // The file named at start is decoded in the shown window, empty
         // until then, so that the user sees it and can close it meanwhile.
         if (!shell.file_name.empty())

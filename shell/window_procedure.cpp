@@ -57,6 +57,10 @@ void run_command(uintptr_t command)
         if (!shell.decoding)
             toggle_gray_only();
         break;
+    case CMD_ALL_KINDS:
+        if (!shell.decoding)
+            toggle_all_kinds();
+        break;
     case CMD_HALF_SIZE:
     case CMD_FULL_SIZE:
     case CMD_AUTO_SIZE:

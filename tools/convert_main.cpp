@@ -10,6 +10,7 @@
 
 #include "decoder/code_paths.h"
 #include "decoder/decoder.h"
+#include "kinds/all_kinds.h"
 #include "text/control_characters.h"
 #include "tools/convert_options.h"
 #include "tools/input_file.h"
@@ -143,7 +144,7 @@ int convert_into(const ConvertOptions& options, OutputTarget& target)
     request.size_mode = options.size_mode;
     request.paths = chosen_code_paths(std::getenv("ORVANE_REFERENCE"),
                                       std::getenv("ORVANE_THREADS"), options.threads);
-    DecodeResult decoded = load_jpeg(state.get(), request);
+    DecodeResult decoded = load_jpeg_of_any_kind(state.get(), request, options.all_kinds);
     close_input(input);
     if (decoded.dib == nullptr) {
         print_decode_failure(stderr, "orvane-convert", decoded);

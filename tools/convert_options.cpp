@@ -5,10 +5,11 @@
 #include <strings.h>
 
 #include "decoder/decoder.h"
+#include "kinds/all_kinds.h"
 
 const char CONVERT_USAGE[] =
     "Usage: orvane-convert [--gray] [--size=auto|full|half] [--threads=N] [--format=bmp|png]\n"
-    "                      [--sync] INPUT.jpg OUTPUT.bmp|OUTPUT.png\n";
+    "                      [--sync] [--all-kinds] INPUT.jpg OUTPUT.bmp|OUTPUT.png\n";
 
 const char CONVERT_HELP[] =
     "Converts a baseline JPEG file into the 8-bit picture that the Orvane viewer\n"
@@ -27,6 +28,9 @@ const char CONVERT_HELP[] =
     "                 ending in .png, in any case)\n"
     "  --sync         flush the output file to the disk before exiting, so that\n"
     "                 it survives a crash of the machine that follows\n"
+    "  --all-kinds    convert also what is not baseline (progressive, extended,\n"
+    "                 arithmetic-coded) or not sampled as the viewer's layouts,\n"
+    "                 read by libjpeg and drawn in the same look\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "  --            end of the options: names that follow may start with -\n"
@@ -165,6 +169,12 @@ ConvertRequest parse_convert_options(int argc, char** argv, ConvertOptions& opti
             options.gray_only = true;
         } else if (std::strcmp(arg, "--sync") == 0) {
             options.sync = true;
+        } else if (std::strcmp(arg, "--all-kinds") == 0) {
+            if (!all_kinds_available()) {
+                problem = "--all-kinds is not available: this build has no libjpeg";
+                return REQUEST_USAGE_ERROR;
+            }
+            options.all_kinds = true;
         } else if (const ValueOption* option = value_option(arg, value)) {
             if (value == nullptr && i + 1 == argc) {
                 problem = std::string(option->name) + " needs a value (" + option->values + ")";

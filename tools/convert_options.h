@@ -9,6 +9,7 @@
 
 struct ConvertOptions {
     bool gray_only = false;
+    bool all_kinds = false;          // what the decoder refuses for its kind through libjpeg
     SizeMode size_mode = SIZE_AUTO;  // as the viewer starts
     uint8_t threads = 0;             // 0: ORVANE_THREADS, else the CPUs it may run on
     bool format_given = false;       // --format, which then decides over the name

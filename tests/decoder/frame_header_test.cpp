@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "decode_helpers.h"
 #include "decoder/decoder_state.h"
 
@@ -40,6 +43,30 @@ TEST(FrameHeader, BlockGridIsRoundedUpToWholeMcusOfTheType)
         EXPECT_EQ(state->block_cols, c.block_cols) << c.name;
         EXPECT_EQ(state->block_rows, c.block_rows) << c.name;
         EXPECT_EQ(state->mcu_count, c.mcus) << c.name;
+    }
+}
+
+// A one-component frame is one block per MCU over ceil(X / 8) x ceil(Y / 8)
+// blocks whatever its sampling factors: the 2x2 file holds the coefficients
+// of its 1x1 twin, 29 x 19 blocks, and draws its every row.
+TEST(FrameHeader, GrayFrameSampled2x2DecodesAsItsTwinSampled1x1)
+{
+    const std::string dir = ORVANE_FIXTURE_DIR;
+    for (SizeMode size : {SIZE_FULL, SIZE_HALF}) {
+        auto state = fresh_state();
+        DecodeResult twin =
+            load_jpeg(state.get(), file_request(dir + "/gray_227x149.jpg", false, size));
+        DecodeResult sampled =
+            load_jpeg(state.get(), file_request(dir + "/gray_227x149_sampled2x2.jpg", false, size));
+        ASSERT_NE(twin.dib, nullptr) << twin.message;
+        ASSERT_NE(sampled.dib, nullptr) << sampled.message;
+        EXPECT_EQ(state->mcu_count, 29u * 19u);
+        ASSERT_EQ(global_size(twin.dib), global_size(sampled.dib));
+        EXPECT_EQ(
+            std::memcmp(global_lock(twin.dib), global_lock(sampled.dib), global_size(twin.dib)), 0)
+            << "size mode " << int{size};
+        global_free(twin.dib);
+        global_free(sampled.dib);
     }
 }
 

@@ -265,6 +265,40 @@ TEST_F(CommandsTest, GrayOnlyToggles)
     EXPECT_EQ(decode_requests.back().gray_only, 0);
 }
 
+TEST_F(CommandsTest, AllKindsTogglesIsRememberedAndReachesTheDecoder)
+{
+    start_with_picture(16, 16);
+    EXPECT_FALSE(platform.checked[CMD_ALL_KINDS]);
+    EXPECT_FALSE(decode_requests.back().all_kinds);
+    for (bool on : {true, false}) {
+        command(CMD_ALL_KINDS);
+        EXPECT_EQ(platform.checked[CMD_ALL_KINDS], on);
+        EXPECT_EQ(platform.settings[ALL_KINDS_SETTING], on);
+        scripted_decodes.push_back({.width = 8, .height = 8});
+        command(CMD_REDRAW);
+        EXPECT_EQ(decode_requests.back().all_kinds, on);
+    }
+}
+
+TEST_F(CommandsTest, AllKindsIsOnAtStartWhenRememberedOrAskedFor)
+{
+    for (bool remembered : {true, false}) {
+        reset_platform();
+        reset_scripted_decoder();
+        shell = ShellState{};
+        if (remembered)
+            platform.settings[ALL_KINDS_SETTING] = true;
+        scripted_decodes.push_back({.width = 8, .height = 8});
+        viewer_main("picture.jpg", !remembered);
+        ASSERT_EQ(decode_requests.size(), 1u);
+        EXPECT_TRUE(decode_requests[0].all_kinds);
+        EXPECT_TRUE(platform.checked[CMD_ALL_KINDS]);
+        // The command line's choice is for its run alone.
+        EXPECT_EQ(platform.settings.count(ALL_KINDS_SETTING), remembered ? 1u : 0u);
+        send_message(platform.window, WM_CLOSE, 0, 0);
+    }
+}
+
 TEST_F(CommandsTest, FileAndDisplayAreClosedWhileADecodeRuns)
 {
     start();
@@ -516,10 +550,8 @@ void PrintTo(const NestedCommandCase& c, std::ostream* out)
 }
 
 const NestedCommandCase NESTED_COMMAND_CASES[] = {
-    {"redraw", CMD_REDRAW},
-    {"open", CMD_OPEN},
-    {"gray only", CMD_GRAY_ONLY},
-    {"half size", CMD_HALF_SIZE},
+    {"redraw", CMD_REDRAW},       {"open", CMD_OPEN},           {"gray only", CMD_GRAY_ONLY},
+    {"half size", CMD_HALF_SIZE}, {"all kinds", CMD_ALL_KINDS},
 };
 
 class NestedCommandTest : public ShellCaseTest<NestedCommandCase> {};
@@ -539,6 +571,8 @@ TEST_P(NestedCommandTest, NoCommandOfFileOrDisplayRunsDuringADecode)
     EXPECT_TRUE(platform.open_dialog_filters.empty());
     EXPECT_FALSE(platform.checked[CMD_GRAY_ONLY]);
     EXPECT_TRUE(platform.checked[CMD_AUTO_SIZE]);
+    EXPECT_FALSE(platform.checked[CMD_ALL_KINDS]);
+    EXPECT_TRUE(platform.settings.empty());
     scripted_decodes.clear();
 }
 

@@ -141,11 +141,11 @@ TEST(KeysDocumented, EachMenuItemShowsTheFirstKeyOfItsCommandAndKeepsItsText)
         }
         EXPECT_EQ(item.shortcut, first != nullptr ? first->name : nullptr) << item.text;
     }
-    EXPECT_EQ(texts,
-              (std::vector<std::string>{"&Open...", "&Redraw", "E&xit", "&Gray only", "&Half size",
-                                        "&Full size", "&Auto", "&Keys", "&About Orvane..."}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"&Open...", "&Redraw", "E&xit", "&Gray only",
+                                               "&Half size", "&Full size", "&Auto", "All &kinds",
+                                               "&Keys", "&About Orvane..."}));
     EXPECT_EQ(shown_keys,
-              (std::vector<std::string>{"Ctrl+O", "F5", "Ctrl+Q", "", "", "", "", "", "F1"}));
+              (std::vector<std::string>{"Ctrl+O", "F5", "Ctrl+Q", "", "", "", "", "", "", "F1"}));
 }
 
 }  // namespace

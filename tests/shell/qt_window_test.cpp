@@ -378,13 +378,14 @@ TEST_F(QtWindowTest, RefusalsKeepTheMessageBoxTextAndHintOnStandardError)
     std::string error_output = testing::internal::GetCapturedStderr();
     unlink(fifo.c_str());
     std::string refusal = progressive.path() + ": Marker c2 shouldn't be here!\n";
-    std::string hint = "this is a progressive JPEG; only baseline JPEG files are shown";
+    std::string hint =
+        "this is a progressive JPEG; only baseline JPEG files are shown (--all-kinds shows it)";
     EXPECT_EQ(box_texts, (std::vector<std::string>{refusal + hint, "Can't open " + fifo +
                                                                        "...\nNot a regular file"}));
     // Qt may write lines of its own in between.
     EXPECT_NE(error_output.find("orvane: " + refusal +
                                 "orvane: hint: this is a progressive JPEG; only baseline JPEG "
-                                "files are shown\n"),
+                                "files are shown (--all-kinds shows it)\n"),
               std::string::npos)
         << error_output;
     EXPECT_NE(error_output.find("orvane: Can't open " + fifo + "...\n"), std::string::npos);
@@ -1159,7 +1160,7 @@ TEST_F(QtWindowTest, SlowRewriteShowsTheFinalFileWithoutABoxAndARefusalWithOne)
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0], file.path() +
                             ": Marker c2 shouldn't be here!\nthis is a progressive JPEG; only "
-                            "baseline JPEG files are shown");
+                            "baseline JPEG files are shown (--all-kinds shows it)");
 }
 
 TEST_F(QtWindowTest, RefusedFileLeavesThePictureItsTitleAndCopyAsTheyWere)

@@ -323,6 +323,17 @@ void check_menu_item(MenuHandle, uint16_t command, bool checked)
     platform.checked[command] = checked;
 }
 
+bool read_setting(const char* key, bool fallback)
+{
+    auto found = platform.settings.find(key);
+    return found != platform.settings.end() ? found->second : fallback;
+}
+
+void write_setting(const char* key, bool value)
+{
+    platform.settings[key] = value;
+}
+
 void message_box(WindowHandle, const char* text, const char* caption)
 {
     platform.message_boxes.push_back(std::string(caption) + "|" + text);

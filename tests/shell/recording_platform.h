@@ -88,6 +88,7 @@ struct RecordingPlatform {
     std::map<uint16_t, bool> checked;
     std::vector<std::string> message_boxes;        // "caption|text"
     std::vector<std::string> text_boxes;           // "caption|text"
+    std::map<std::string, bool> settings;          // by key, as written
     std::vector<std::string> open_dialog_filters;  // "name|patterns", each choice
     std::string open_dialog_folder;
     int dialogs_run = 0;

@@ -4,6 +4,7 @@
 
 #include "decoder/decoder.h"
 #include "image/image_buffer.h"
+#include "kinds/all_kinds.h"
 #include "memory/memory.h"
 
 std::deque<ScriptedDecode> scripted_decodes;
@@ -65,7 +66,7 @@ uint32_t scripted_colour(int32_t x, int32_t y)
 
 DecodeResult load_jpeg(DecoderState*, const DecodeRequest& request)
 {
-    decode_requests.push_back({request.name, request.gray_only, request.size_mode});
+    decode_requests.push_back({request.name, request.gray_only, request.size_mode, false});
     DecodeResult result;
     if (scripted_decodes.empty()) {
         result.error = DecodeError::CANNOT_OPEN;
@@ -113,3 +114,16 @@ OwnedDecoderState make_decoder_state()
 }
 
 void DecoderStateDeleter::operator()(DecoderState*) const {}
+
+bool all_kinds_available()
+{
+    return true;
+}
+
+DecodeResult load_jpeg_of_any_kind(DecoderState* state, const DecodeRequest& request,
+                                   bool all_kinds)
+{
+    DecodeResult result = load_jpeg(state, request);
+    decode_requests.back().all_kinds = all_kinds;
+    return result;
+}

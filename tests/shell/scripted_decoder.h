@@ -26,6 +26,7 @@ struct RecordedRequest {
     std::string file_name;
     bool gray_only;
     SizeMode size_mode;
+    bool all_kinds;  // through load_jpeg_of_any_kind with the mode on
 };
 
 extern std::deque<ScriptedDecode> scripted_decodes;

@@ -58,7 +58,8 @@ TEST_F(ConvertCli, VersionAndHelpGoToStandardOutput)
         EXPECT_EQ(help.exit_code, 0);
         EXPECT_EQ(help.out.rfind("Usage: orvane-convert [--gray] [--size=auto|full|half] "
                                  "[--threads=N] [--format=bmp|png]\n"
-                                 "                      [--sync] INPUT.jpg OUTPUT.bmp|OUTPUT.png\n",
+                                 "                      [--sync] [--all-kinds] INPUT.jpg "
+                                 "OUTPUT.bmp|OUTPUT.png\n",
                                  0),
                   0u);
         EXPECT_EQ(help.err, "");
@@ -337,7 +338,7 @@ TEST_F(ConvertCli, DecoderFailuresExitWith1AndLeaveNoFile)
         {progressive.path(), "orvane-convert: " + progressive.path() +
                                  ": Marker c2 shouldn't be here!\n"
                                  "orvane-convert: hint: this is a progressive JPEG; only baseline "
-                                 "JPEG files are shown\n"},
+                                 "JPEG files are shown (--all-kinds shows it)\n"},
     };
     for (const auto& c : cases) {
         ProgramResult result = run_program(CONVERTER, {c.input, path("out.bmp")});
