@@ -17,11 +17,7 @@
 // and a fill ends, and the end of the file is reported, where whole fills
 // would end it.
 
-// The bytes that the input holds now, up to `room` of them: at least one, or
-// none at the end of the file. Its descriptor is read, as stdio would wait
-// for all of `room`; a stream without one (in memory) is read through stdio.
-// A read error counts as the end of the file.
-static size_t read_available(FILE* file, uint8_t* to, size_t room)
+size_t read_available(FILE* file, uint8_t* to, size_t room)
 {
     int fd = fileno(file);
     if (fd < 0)

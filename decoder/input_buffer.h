@@ -4,6 +4,12 @@
 
 #include "decoder/decoder_state.h"
 
+// The bytes that `file` holds now, up to `room` of them: at least one, or
+// none at the end of the file. Its descriptor is read, as stdio would wait
+// for all of `room`; a stream without one (in memory) is read through stdio.
+// A read error counts as the end of the file.
+size_t read_available(FILE* file, uint8_t* to, size_t room);
+
 bool alloc_input_buffer(DecoderState& state);
 void start_input(DecoderState& state);
 bool refill_input(DecoderState& state);

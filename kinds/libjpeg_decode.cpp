@@ -14,6 +14,7 @@
 #include <jerror.h>
 
 #include "decoder/error_report.h"
+#include "decoder/input_buffer.h"
 #include "decoder/refusal_hint.h"
 #include "decoder/segment_parsers.h"
 #include "image/image_buffer.h"
@@ -187,7 +188,7 @@ boolean fill_source(j_decompress_ptr cinfo)
         input.replay_size = 0;
         return TRUE;
     }
-    size_t count = read_some(input.stream, session.buffer, sizeof session.buffer);
+    size_t count = read_available(input.stream, session.buffer, sizeof session.buffer);
     if (count == 0)
         WARNMS(cinfo, JWRN_JPEG_EOF);
     source.manager.next_input_byte = session.buffer;

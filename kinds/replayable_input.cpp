@@ -6,23 +6,7 @@
 #include <unistd.h>
 
 #include "decoder/decode_driver.h"
-
-size_t read_some(FILE* stream, uint8_t* to, size_t room)
-{
-    int fd = fileno(stream);
-    if (fd < 0)
-        return std::fread(to, 1, room, stream);
-    for (;;) {
-        ssize_t count = read(fd, to, room);
-        if (count >= 0)
-            return static_cast<size_t>(count);
-        if (errno == EINTR)
-            continue;
-        pollfd readable = {fd, POLLIN, 0};
-        if (errno != EAGAIN || poll(&readable, 1, -1) < 0)
-            return 0;
-    }
-}
+#include "decoder/input_buffer.h"
 
 namespace {
 
@@ -39,7 +23,7 @@ bool seekable(FILE* stream)
 ssize_t read_kept(void* cookie, char* to, size_t room)
 {
     ReplayableInput& input = *static_cast<ReplayableInput*>(cookie);
-    size_t count = read_some(input.source, reinterpret_cast<uint8_t*>(to), room);
+    size_t count = read_available(input.source, reinterpret_cast<uint8_t*>(to), room);
     if (input.kept.size() + count <= REPLAY_LIMIT)
         input.kept.insert(input.kept.end(), to, to + count);
     else

@@ -40,7 +40,3 @@ FILE* start_replayable_input(const DecodeRequest& request, ReplayableInput& inpu
 // REPLAY_LIMIT before its frame.
 bool replay_input(ReplayableInput& input, SecondReading& reading);
 void close_replayable_input(ReplayableInput& input);
-
-// Bytes from `stream` as they arrive, up to `room`: at least one, or 0 at the
-// end of the input or on an error. Its descriptor is read when it has one.
-size_t read_some(FILE* stream, uint8_t* to, size_t room);
