@@ -57,7 +57,7 @@ done
 # A fresh folder, so that nothing of an older page stays behind.
 rm -rf out/web
 mkdir -p out/web
-cp web/index.html web/style.css web/page.js web/titles.js web/decode_worker.js out/web/
+cp web/index.html web/style.css web/page.js web/png_file.js web/titles.js web/decode_worker.js out/web/
 cp build-wasm-simd/web/orvane-simd.js build-wasm-simd/web/orvane-simd.wasm out/web/
 cp build-wasm/web/orvane-plain.js build-wasm/web/orvane-plain.wasm out/web/
 echo "The page is in $(pwd)/out/web/"

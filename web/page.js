@@ -2,6 +2,7 @@
 // and Gray only choices of the moment, as the viewer's Display menu applies
 // them from the next decode; the picture is drawn one canvas pixel per
 // picture pixel, or the converter's message and hint are shown.
+import { indexedPng } from './png_file.js';
 import { APP_TITLE, pictureTitle, progressPercent, progressTitle } from './titles.js';
 
 const fileInput = document.getElementById('file');
@@ -9,6 +10,7 @@ const sizeChoice = document.getElementById('size');
 const grayChoice = document.getElementById('gray');
 const redrawButton = document.getElementById('redraw');
 const saveButton = document.getElementById('save');
+const savePngButton = document.getElementById('save-png');
 const titleLine = document.getElementById('title');
 const progressBar = document.getElementById('progress');
 const failure = document.getElementById('failure');
@@ -18,7 +20,7 @@ const canvas = document.getElementById('picture');
 
 const worker = new Worker('decode_worker.js');
 let current = null; // the file shown or being decoded
-let saved = null; // the BMP of the picture shown: its parts and its name
+let saved = null; // the picture shown: its BMP's file header, its DIB and its file's name
 let decoding = false;
 let chosenAt = 0; // when the decode shown last was asked for
 
@@ -45,9 +47,10 @@ function watchPixelRatio() {
   }, { once: true });
 }
 
-function bmpName(name) {
+// NAME.jpg saves as NAME.bmp and NAME.png.
+function savedName(name, extension) {
   const dot = name.lastIndexOf('.');
-  return `${dot > 0 ? name.slice(0, dot) : name}.bmp`;
+  return `${dot > 0 ? name.slice(0, dot) : name}.${extension}`;
 }
 
 function decodeCurrent() {
@@ -55,7 +58,7 @@ function decodeCurrent() {
   decoding = true;
   setState('decoding');
   fileInput.disabled = sizeChoice.disabled = grayChoice.disabled = redrawButton.disabled = true;
-  saveButton.disabled = true;
+  saveButton.disabled = savePngButton.disabled = true;
   saved = null;
   canvas.width = canvas.height = 0;
   fitCanvas();
@@ -93,8 +96,8 @@ function showPicture({ width, height, imageType, half, rgba, fileHeader, dib, de
   fitCanvas();
   canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
   setTitle(pictureTitle(current.name, width, height, imageType, half));
-  saved = { parts: [fileHeader, dib], name: bmpName(current.name) };
-  saveButton.disabled = false;
+  saved = { fileHeader, dib, name: current.name };
+  saveButton.disabled = savePngButton.disabled = false;
   recordTimes(decodeMs);
   endDecode('shown');
 }
@@ -134,6 +137,21 @@ worker.onmessage = ({ data }) => {
   }
 };
 
+function download(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+}
+
+// The converter's indexed PNG; where the browser has no zlib stream, the
+// canvas's own PNG: true colour, of the same pixels.
+function pngOf({ dib }) {
+  if (typeof CompressionStream === 'function') return indexedPng(dib);
+  return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+}
+
 function openFile(file) {
   if (file === undefined || decoding) return;
   current = file;
@@ -144,11 +162,12 @@ fileInput.addEventListener('change', () => openFile(fileInput.files[0]));
 redrawButton.addEventListener('click', decodeCurrent);
 saveButton.addEventListener('click', () => {
   if (saved === null) return;
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob(saved.parts, { type: 'image/bmp' }));
-  link.download = saved.name;
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  download(new Blob([saved.fileHeader, saved.dib], { type: 'image/bmp' }), savedName(saved.name, 'bmp'));
+});
+savePngButton.addEventListener('click', () => {
+  if (saved === null) return;
+  const { name } = saved;
+  pngOf(saved).then((blob) => download(blob, savedName(name, 'png')));
 });
 
 // A file dropped anywhere on the page is opened; of several, the first.

@@ -2,13 +2,15 @@
 // pixel, through the controls a person uses: each picture is drawn exactly
 // as the native converter's BMP looks through its colour table, at its true
 // size, under the viewer's title; a refused file shows the converter's
-// message and hint; Save BMP gives the converter's file.
+// message and hint; Save BMP gives the converter's file, and Save PNG a PNG
+// of the converter's palette and indices that the browser draws as that BMP.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { inflateSync } from 'node:zlib';
 import { serveFolder } from '../../scripts/serve_static.mjs';
 import { decodeInPage, openBrowser } from './browser.mjs';
 import { CONVERTER, FIXTURES, PAGE, converterArguments } from './paths.mjs';
@@ -34,9 +36,26 @@ after(async () => {
 
 // The converter run on `name` in `folder`, so that its messages name the file
 // as the page names it.
-function convert(mode, folder, name) {
-  const run = spawnSync(CONVERTER, converterArguments(mode, name), { cwd: folder });
+function convert(mode, folder, name, format = 'bmp') {
+  const run = spawnSync(CONVERTER, [`--format=${format}`, ...converterArguments(mode, name)], { cwd: folder });
   return { status: run.status, bmp: run.stdout, lines: run.stderr.toString() };
+}
+
+// A PNG's chunks in order, whole (length, type, data and CRC), but for the
+// IDATs, whose data is inflated as one: how it is split and deflated is the
+// encoder's choice.
+function pngParts(png) {
+  assert.ok(png.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])));
+  const chunks = [];
+  const deflated = [];
+  for (let at = 8; at < png.length;) {
+    const end = at + 12 + png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    if (type !== 'IDAT') chunks.push([type, png.subarray(at, end)]);
+    else if (deflated.push(png.subarray(at + 8, end - 4)) === 1) chunks.push(['IDAT']);
+    at = end;
+  }
+  return { chunks, rows: inflateSync(Buffer.concat(deflated)) };
 }
 
 // The BMP's 8-bit rows, bottom-up, as RGBA top-down through its colour table.
@@ -56,15 +75,28 @@ function bmpAsRgba(bmp) {
   return { width, height, rgba };
 }
 
-function readCanvas() {
-  return page.evaluate(() => {
+// The RGBA pixels of the picture's canvas, or of `png` as the page's browser
+// decodes it, with the canvas's size on the page.
+async function readPixels(png = null) {
+  const read = await page.evaluate(async (base64) => {
     const canvas = document.getElementById('picture');
-    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    const source = base64 === null ? canvas
+      : await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (letter) => letter.charCodeAt(0))]));
+    const copy = new OffscreenCanvas(source.width, source.height).getContext('2d');
+    copy.drawImage(source, 0, 0);
+    const { data } = copy.getImageData(0, 0, source.width, source.height);
     let text = '';
     for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
     const box = canvas.getBoundingClientRect();
-    return { width: canvas.width, height: canvas.height, cssWidth: box.width, cssHeight: box.height, rgba: btoa(text) };
-  });
+    return { width: source.width, height: source.height, cssWidth: box.width, cssHeight: box.height, rgba: btoa(text) };
+  }, png?.toString('base64') ?? null);
+  return { ...read, rgba: Buffer.from(read.rgba, 'base64') };
+}
+
+async function savePng(name) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-png')]);
+  assert.equal(download.suggestedFilename(), name.replace(/\.jpg$/, '.png'));
+  return readFileSync(await download.path());
 }
 
 async function choose({ size, grayOnly }) {
@@ -91,18 +123,51 @@ for (const picture of PICTURES) {
     const state = await decodeInPage(page, { name: picture.name, mimeType: 'image/jpeg', buffer: bytes });
     assert.equal(state, 'shown');
     const expected = bmpAsRgba(native.bmp);
-    const drawn = await readCanvas();
+    const drawn = await readPixels();
     assert.deepEqual([drawn.width, drawn.height], [expected.width, expected.height]);
     assert.deepEqual([drawn.cssWidth, drawn.cssHeight], [expected.width / PIXEL_RATIO, expected.height / PIXEL_RATIO]);
-    assert.ok(Buffer.from(drawn.rgba, 'base64').equals(expected.rgba), 'the canvas differs from the BMP');
+    assert.ok(drawn.rgba.equals(expected.rgba), 'the canvas differs from the BMP');
     assert.equal(await page.textContent('#title'), picture.title);
     assert.equal(await page.isVisible('#failure'), false);
 
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
     assert.equal(download.suggestedFilename(), picture.name.replace(/\.jpg$/, '.bmp'));
     assert.ok(readFileSync(await download.path()).equals(native.bmp), 'the saved BMP differs');
+
+    const png = await savePng(picture.name);
+    const nativePng = pngParts(convert(picture, FIXTURES, picture.name, 'png').bmp);
+    const saved = pngParts(png);
+    assert.deepEqual(saved.chunks, nativePng.chunks, 'the PNG\'s header, palette or end differs');
+    assert.ok(saved.rows.equals(nativePng.rows), 'the PNG\'s rows differ from the converter\'s');
+    const decoded = await readPixels(png);
+    assert.deepEqual([decoded.width, decoded.height], [expected.width, expected.height]);
+    assert.ok(decoded.rgba.equals(expected.rgba), 'the PNG differs from the BMP');
   });
 }
+
+test('without a zlib stream, Save PNG gives the canvas\'s true-colour PNG of the same pixels', async () => {
+  const picture = PICTURES[0];
+  const native = convert(picture, FIXTURES, picture.name);
+  assert.equal(native.status, 0, native.lines);
+  await choose(picture);
+  assert.equal(await decodeInPage(page, { name: picture.name, mimeType: 'image/jpeg', buffer: readFileSync(join(FIXTURES, picture.name)) }), 'shown');
+  await page.evaluate(() => {
+    window.zlibStream = window.CompressionStream;
+    delete window.CompressionStream;
+  });
+  let png;
+  try {
+    png = await savePng(picture.name);
+  } finally {
+    await page.evaluate(() => { window.CompressionStream = window.zlibStream; });
+  }
+  const [, header] = pngParts(png).chunks[0];
+  assert.notEqual(header[8 + 9], 3, 'an indexed PNG, not the canvas\'s');
+  const expected = bmpAsRgba(native.bmp);
+  const decoded = await readPixels(png);
+  assert.deepEqual([decoded.width, decoded.height], [expected.width, expected.height]);
+  assert.ok(decoded.rgba.equals(expected.rgba), 'the PNG differs from the BMP');
+});
 
 test('a refused file shows the message and hint of the converter', async () => {
   // A fixture whose frame header is marked progressive (SOF2 for SOF0).
@@ -121,5 +186,8 @@ test('a refused file shows the message and hint of the converter', async () => {
   assert.equal(await page.textContent('#message'), message);
   assert.equal(await page.textContent('#hint'), hint);
   assert.equal(await page.isVisible('#failure'), true);
-  assert.deepEqual(await page.evaluate(() => [document.getElementById('picture').width, document.getElementById('save').disabled]), [0, true]);
+  assert.deepEqual(await page.evaluate(() => ['picture', 'save', 'save-png'].map((id) => {
+    const element = document.getElementById(id);
+    return id === 'picture' ? element.width : element.disabled;
+  })), [0, true, true]);
 });
