@@ -115,7 +115,7 @@ const PICTURES = [
 ];
 
 for (const picture of PICTURES) {
-  test(`${picture.name}, ${picture.size}${picture.grayOnly ? ', gray only' : ''}, is drawn as the converter's BMP`, async () => {
+  test(`${picture.name}, ${picture.size}${picture.grayOnly ? ', gray only' : ''}, is drawn and saved as the converter's BMP and PNG`, async () => {
     const bytes = readFileSync(join(FIXTURES, picture.name));
     const native = convert(picture, FIXTURES, picture.name);
     assert.equal(native.status, 0, native.lines);
