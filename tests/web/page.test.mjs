@@ -179,8 +179,10 @@ test('a refused file shows the message and hint of the converter', async () => {
   const native = convert(mode, folder, 'progressive.jpg');
   rmSync(folder, { recursive: true });
   assert.equal(native.status, 1);
-  const [message, hint] = native.lines.trimEnd().split('\n').map((line) => line.replace(/^orvane-convert: /, ''));
-  assert.match(hint, /^hint: /);
+  const [message, nativeHint] = native.lines.trimEnd().split('\n').map((line) => line.replace(/^orvane-convert: /, ''));
+  // The page has no mode for other kinds, so its hint does not point to one.
+  const hint = nativeHint.replace(/ \(--all-kinds shows it\)$/, '');
+  assert.match(hint, /^hint: this is a progressive JPEG; only baseline JPEG files are shown$/);
   await choose(mode);
   assert.equal(await decodeInPage(page, { name: 'progressive.jpg', mimeType: 'image/jpeg', buffer: bytes }), 'refused');
   assert.equal(await page.textContent('#message'), message);
