@@ -1,13 +1,23 @@
 #include "decoder/input_buffer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "decoder/decode_hooks.h"
 #include "decoder/error_report.h"
 #include "decoder/marker_codes.h"
 
-// A read error counts as the end of the file: both give a short count.
+// Bytes read ahead come first, as the file would give them. A read error
+// counts as the end of the file: both give a short count.
 static void fill_input(DecoderState& state)
 {
-    size_t count = std::fread(state.input_buffer, 1, INPUT_BUFFER_SIZE, state.input_file);
+    size_t count = std::min<size_t>(INPUT_BUFFER_SIZE, state.ahead_end - state.ahead_pos);
+    if (count > 0)
+        std::memcpy(state.input_buffer, state.ahead_pos, count);
+    state.ahead_pos += count;
+    if (count < INPUT_BUFFER_SIZE)
+        count +=
+            std::fread(state.input_buffer + count, 1, INPUT_BUFFER_SIZE - count, state.input_file);
     state.input_offset += count;
     state.input_eof = false;
     if (count != INPUT_BUFFER_SIZE) {
@@ -30,6 +40,8 @@ void start_input(DecoderState& state)
 {
     state.input_offset = 0;
     state.idle_offset = 0;
+    state.ahead_pos = nullptr;
+    state.ahead_end = nullptr;
     state.input_pos = state.input_buffer;
     state.input_end = state.input_buffer + INPUT_BUFFER_SIZE;
     fill_input(state);

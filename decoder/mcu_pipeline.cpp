@@ -7,6 +7,7 @@
 #include "decoder/decode_driver.h"
 #include "decoder/mcu_batch.h"
 #include "decoder/mcu_workers.h"
+#include "decoder/parallel_intervals.h"
 
 namespace {
 
@@ -47,6 +48,11 @@ struct McuPipeline {
     McuBatch batches[MAX_BATCHES];
     unsigned filling = 0;  // the batch being decoded into
     McuWorkers workers;
+    // The threads of restart intervals, set up at the frame's first scan
+    // that has them, and whether the current scan uses them.
+    ParallelIntervals* intervals = nullptr;
+    bool intervals_tried = false;
+    bool intervals_active = false;
 };
 
 namespace {
@@ -60,6 +66,32 @@ unsigned decode_threads(const DecoderState& state)
     if (state.request.paths.mcu_loop == McuLoop::AUTOMATIC && !gains)
         return 1;
     return std::clamp<unsigned>(state.request.paths.threads, 1, MAX_DECODE_THREADS);
+}
+
+// The paths' thread count for decoding restart intervals side by side, at
+// either size: one thread for small pictures unless the paths ask for the
+// pipeline whatever the picture.
+unsigned interval_threads(const DecoderState& state)
+{
+    const uint64_t pixels = uint64_t{state.output.out_width} * state.output.out_height;
+    if (state.request.paths.mcu_loop == McuLoop::AUTOMATIC && pixels < THREADED_PIXELS)
+        return 1;
+    return std::clamp<unsigned>(state.request.paths.threads, 1, MAX_DECODE_THREADS);
+}
+
+// Whether the scan's restart intervals go to threads, setting them up at
+// the first scan that can.
+bool use_parallel_intervals(DecoderState& state, McuPipeline& pipeline)
+{
+    const unsigned threads = interval_threads(state);
+    if (state.restart_interval == 0 || threads < 2)
+        return false;
+    if (!pipeline.intervals_tried) {
+        pipeline.intervals_tried = true;
+        pipeline.intervals =
+            start_parallel_intervals(state, threads, pipeline.format, pipeline.capacity);
+    }
+    return pipeline.intervals != nullptr;
 }
 
 // decode_mcu into the batch's next MCUs, at most `count` of them, stopping
@@ -177,6 +209,7 @@ void stop_pipeline(DecoderState& state)
         return;
     if (pipeline->threaded)
         stop_workers(pipeline->workers);
+    stop_parallel_intervals(state, pipeline->intervals);
     global_unlock(pipeline->memory);
     global_free(pipeline->memory);
     delete pipeline;
@@ -193,6 +226,19 @@ void begin_pipelined_scan(DecoderState& state)
         blocks += state.components[state.scan_components[i].component].blocks;
     pipeline->scan_active =
         !state.scans.separate && !state.output.image_done && blocks == state.blocks_per_mcu;
+    pipeline->intervals_active = pipeline->scan_active && use_parallel_intervals(state, *pipeline);
+    if (pipeline->intervals_active) {
+        pipeline->scan_active = false;
+        begin_parallel_scan(*pipeline->intervals);
+    }
+}
+
+uint32_t take_pipelined_interval(DecoderState& state, uint32_t index, uint32_t count)
+{
+    McuPipeline* pipeline = state.pipeline;
+    if (pipeline == nullptr || !pipeline->intervals_active)
+        return 0;
+    return take_decoded_interval(state, *pipeline->intervals, index, count);
 }
 
 bool pipelined_scan(const DecoderState& state)
@@ -226,6 +272,10 @@ bool decode_pipelined_run(DecoderState& state, uint32_t count)
 void end_pipelined_scan(DecoderState& state)
 {
     McuPipeline* pipeline = state.pipeline;
+    if (pipeline != nullptr && pipeline->intervals_active) {
+        end_parallel_scan(*pipeline->intervals);
+        pipeline->intervals_active = false;
+    }
     if (pipeline == nullptr || !pipeline->scan_active)
         return;
     hand_on(state, *pipeline);

@@ -90,13 +90,13 @@ void record_state(const DecoderState& s, Outcome& outcome)
     // to be beyond the MCU loop's reach.
     [[maybe_unused]] const auto& [request, size_mode, stop_requested, error_flag, error_text,
                                   error_kind, input_file, input_slot, input_buffer, input_pos,
-                                  input_end, input_eof, input_offset, idle_offset, frame_marker,
-                                  width, height, component_count, components, image_type,
-                                  block_cols, block_rows, mcu_count, blocks_per_mcu, mcu_slot,
-                                  transform_kernels, quant_tables, huffman_tables, code_counts,
-                                  scan_component_count, scan_components, restart_interval, scans,
-                                  dc_predictors, bit_mask, byte_checked, block_pos, pipeline,
-                                  output] = s;
+                                  input_end, input_eof, input_offset, idle_offset, ahead_pos,
+                                  ahead_end, frame_marker, width, height, component_count,
+                                  components, image_type, block_cols, block_rows, mcu_count,
+                                  blocks_per_mcu, mcu_slot, transform_kernels, quant_tables,
+                                  huffman_tables, code_counts, scan_component_count,
+                                  scan_components, restart_interval, scans, dc_predictors, bit_mask,
+                                  byte_checked, block_pos, pipeline, output] = s;
     [[maybe_unused]] const auto& [window, show_progress, gray_output, mcu_buffer, kernels,
                                   image_done, dib_handle, pixel_origin, out_width, out_height,
                                   row_stride, grid_width, grid_height, out_x, out_y,
@@ -117,6 +117,7 @@ void record_state(const DecoderState& s, Outcome& outcome)
                       input_eof,
                       static_cast<int64_t>(input_offset),
                       static_cast<int64_t>(idle_offset),
+                      ahead_end - ahead_pos,
                       frame_marker,
                       width,
                       height,
