@@ -301,9 +301,12 @@ static bool decode_mcu_run(DecoderState& state, uint32_t index, uint32_t count)
         return decode_separate_run(state, count);
     if (pipelined_scan(state))
         return decode_pipelined_run(state, count);
-    uint32_t n = take_pipelined_interval(state, index, count);
-    if (n > 0 && state.output.image_done)
-        return true;
+    uint32_t n = 0;
+    while (uint32_t taken = take_pipelined_mcus(state, index, n, count)) {
+        n += taken;
+        if (state.output.image_done)
+            return true;
+    }
     StoreMcu store = store_routine(state);
     for (; n < count; ++n) {
         decode_mcu(state);

@@ -6,6 +6,7 @@
 
 #include "decoder/block_decoder.h"
 #include "decoder/decode_driver.h"
+#include "decoder/speculative_scan.h"
 
 namespace {
 
@@ -17,16 +18,21 @@ void decode_interval(const IntervalWorkers& workers, IntervalContext& context, I
 {
     const ScanWindow& window = *workers.window;
     const size_t start = static_cast<size_t>(interval.start - window.first);
-    const size_t end = static_cast<size_t>(interval.end - window.first);
-    std::memcpy(window.work + start, window.bytes + start, end - start);
+    const size_t length = static_cast<size_t>(interval.end - interval.start);
+    uint8_t* const copy = window.work + interval.work_start;
+    std::memcpy(copy, window.bytes + start, length);
+    if (length > 0)
+        copy[0] = interval.first_byte;
 
     DecoderState& state = *context.state;
     state.error_flag = 0;
-    state.input_buffer = window.work + start;
-    state.input_pos = state.input_buffer;
-    state.input_end = window.work + end;
+    state.input_buffer = copy;
+    state.input_pos = copy;
+    state.input_end = copy + length;
     state.input_eof = true;
-    reset_predictors(state);
+    state.bit_mask = interval.bit_mask;
+    state.byte_checked = interval.byte_checked;
+    std::copy(std::begin(interval.predictors), std::end(interval.predictors), state.dc_predictors);
     state.output.out_x = interval.out_x;
     state.output.out_y = interval.out_y;
 
@@ -49,8 +55,7 @@ void decode_interval(const IntervalWorkers& workers, IntervalContext& context, I
         store_batch(workers.format, batch, state.output);
         done += count;
         if (state.output.out_x == 0 || done == interval.decoded) {
-            checkpoint->position =
-                window.first + static_cast<uint64_t>(state.input_pos - window.work);
+            checkpoint->position = interval.start + static_cast<uint64_t>(state.input_pos - copy);
             checkpoint->mcus = done;
             checkpoint->bit_mask = state.bit_mask;
             checkpoint->byte_checked = state.byte_checked;
@@ -66,6 +71,10 @@ void run_task(IntervalWorkers& workers, IntervalContext& context, uint32_t task)
 {
     IntervalRound& round = *workers.round;
     const IntervalTask& run = round.tasks[task];
+    if (run.kind != TaskKind::INTERVALS) {
+        run_sync_task(*workers.speculative, *context.state, context.batch, run.kind, run.first);
+        return;
+    }
     for (uint32_t i = run.first; i < run.first + run.count; ++i)
         decode_interval(workers, context, round, round.intervals[i]);
 }
@@ -104,6 +113,24 @@ void run_thread(IntervalWorkers& workers, IntervalContext& context)
 }
 
 }  // namespace
+
+// The cursor over one interval's MCUs, stopping at the picture's end: how
+// many MCUs its decode reaches, and how many checkpoints its thread records
+// (one at each MCU row's end, and one after the last MCU).
+void plan_checkpoints(OutputState& cursor, const McuExtent& extent, uint32_t mcus,
+                      PlannedInterval& interval)
+{
+    interval.decoded = 0;
+    interval.checkpoints = 0;
+    while (interval.decoded < mcus && !cursor.image_done) {
+        advance_output_cursor(cursor, extent.width, extent.height);
+        ++interval.decoded;
+        if (cursor.out_x == 0)
+            ++interval.checkpoints;
+    }
+    if (cursor.out_x != 0)
+        ++interval.checkpoints;
+}
 
 void start_interval_threads(IntervalWorkers& workers, unsigned count)
 {

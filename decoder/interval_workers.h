@@ -25,10 +25,18 @@ struct IntervalCheckpoint {
     int16_t predictors[4] = {};
 };
 
-// One restart interval as planned, and what its decode gave.
+// One restart interval as planned, or a piece of a scan found by the
+// speculative decoding (decoder/speculative_scan.h), and what its decode
+// gave.
 struct PlannedInterval {
-    uint64_t start = 0;    // its segment's first byte
-    uint64_t end = 0;      // the first byte of the marker after the segment
+    uint64_t start = 0;     // its segment's first byte
+    uint64_t end = 0;       // the first byte of the marker after the segment
+    size_t work_start = 0;  // where the window's work bytes hold its copy
+    // The reader and the predictors at its first MCU: reset for an interval.
+    uint8_t bit_mask = 0x80;
+    bool byte_checked = false;
+    uint8_t first_byte = 0;  // the current byte as the reader sees it
+    int16_t predictors[4] = {};
     uint32_t decoded = 0;  // its MCUs up to the picture's end
     int32_t out_x = 0;     // the cursor at its first MCU
     int32_t out_y = 0;
@@ -38,12 +46,23 @@ struct PlannedInterval {
     bool clean = false;  // every MCU decoded without a report
 };
 
-// A run of intervals that one thread decodes.
+// What a task does: decode and store a run of intervals, or one of the two
+// steps of the speculative decoding's search for block boundaries.
+enum class TaskKind : uint8_t {
+    INTERVALS,
+    SYNC_START,  // the first MCUs of a chunk from a guessed start
+    SYNC_CHUNK,  // the rest of a chunk, until it meets the next one's MCUs
+};
+
+// A run of intervals that one thread decodes, or a chunk of a scan.
 struct IntervalTask {
     uint32_t first = 0;
     uint32_t count = 0;
+    TaskKind kind = TaskKind::INTERVALS;
     bool done = false;
 };
+
+struct SpeculativeRound;
 
 constexpr uint32_t MAX_ROUND_INTERVALS = 4096;
 constexpr uint32_t MAX_ROUND_CHECKPOINTS = 2 * MAX_ROUND_INTERVALS;
@@ -72,6 +91,7 @@ struct IntervalWorkers {
     std::condition_variable task_done;
     bool quit = false;
     IntervalRound* round = nullptr;
+    SpeculativeRound* speculative = nullptr;
     ScanWindow* window = nullptr;
     BatchFormat format = {};
     uint32_t batch_capacity = 0;  // MCUs of each context's batch
@@ -81,6 +101,13 @@ struct IntervalWorkers {
     std::thread threads[MAX_DECODE_THREADS - 1];
     unsigned thread_count = 0;
 };
+
+// Moves `cursor` over an interval's `mcus` MCUs, stopping at the picture's
+// end, and sets how many of them the interval's decode reaches and how many
+// checkpoints its thread records: one at each MCU row's end, one after the
+// last MCU.
+void plan_checkpoints(OutputState& cursor, const McuExtent& extent, uint32_t mcus,
+                      PlannedInterval& interval);
 
 // Starts `count` - 1 threads over contexts whose records and batches the
 // caller has set up; the decoding thread takes context 0.

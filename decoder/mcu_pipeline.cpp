@@ -68,12 +68,13 @@ unsigned decode_threads(const DecoderState& state)
     return std::clamp<unsigned>(state.request.paths.threads, 1, MAX_DECODE_THREADS);
 }
 
-// The paths' thread count for decoding restart intervals side by side, at
-// either size: one thread for small pictures unless the paths ask for the
-// pipeline whatever the picture.
+// The paths' thread count for decoding restart intervals, or the chunks of
+// a scan without them, side by side, at either size: one thread for
+// pictures below a megapixel unless the paths ask for the pipeline whatever
+// the picture.
 unsigned interval_threads(const DecoderState& state)
 {
-    const uint64_t pixels = uint64_t{state.output.out_width} * state.output.out_height;
+    const uint64_t pixels = uint64_t{state.width} * state.height;
     if (state.request.paths.mcu_loop == McuLoop::AUTOMATIC && pixels < THREADED_PIXELS)
         return 1;
     return std::clamp<unsigned>(state.request.paths.threads, 1, MAX_DECODE_THREADS);
@@ -84,7 +85,7 @@ unsigned interval_threads(const DecoderState& state)
 bool use_parallel_intervals(DecoderState& state, McuPipeline& pipeline)
 {
     const unsigned threads = interval_threads(state);
-    if (state.restart_interval == 0 || threads < 2)
+    if (threads < 2)
         return false;
     if (!pipeline.intervals_tried) {
         pipeline.intervals_tried = true;
@@ -233,12 +234,12 @@ void begin_pipelined_scan(DecoderState& state)
     }
 }
 
-uint32_t take_pipelined_interval(DecoderState& state, uint32_t index, uint32_t count)
+uint32_t take_pipelined_mcus(DecoderState& state, uint32_t index, uint32_t done, uint32_t count)
 {
     McuPipeline* pipeline = state.pipeline;
     if (pipeline == nullptr || !pipeline->intervals_active)
         return 0;
-    return take_decoded_interval(state, *pipeline->intervals, index, count);
+    return take_decoded_mcus(state, *pipeline->intervals, index, done, count);
 }
 
 bool pipelined_scan(const DecoderState& state)

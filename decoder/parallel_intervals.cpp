@@ -7,6 +7,7 @@
 #include "decoder/interval_workers.h"
 #include "decoder/marker_codes.h"
 #include "decoder/scan_window.h"
+#include "decoder/speculative_scan.h"
 #include "output/pixel_output.h"
 
 namespace {
@@ -18,6 +19,8 @@ constexpr size_t WINDOW_CAPACITY = 1024 * size_t{INPUT_BUFFER_SIZE};
 
 // Tasks per thread in a round, so that the threads finish close together.
 constexpr uint32_t TASKS_PER_THREAD = 4;
+// Chunks per thread of a speculative round.
+constexpr unsigned CHUNKS_PER_THREAD = 2;
 
 }  // namespace
 
@@ -25,10 +28,12 @@ struct ParallelIntervals {
     GlobalHandle memory = nullptr;  // the window, then each context's batch
     ScanWindow window;
     IntervalRound round;
+    SpeculativeRound speculative;
     IntervalWorkers workers;
     bool scan_active = false;
-    uint32_t first_index = 0;  // the scan's interval that round.intervals[0] is
-    uint32_t next = 0;         // the round's interval taken over next
+    bool speculative_off = false;  // the scan's rest is decoded by the decoding thread
+    uint32_t first_index = 0;      // the scan's interval that round.intervals[0] is
+    uint32_t next = 0;             // the round's interval taken over next
 };
 
 namespace {
@@ -94,22 +99,13 @@ bool find_marker(const ScanWindow& window, uint64_t offset, FoundMarker& marker)
     }
 }
 
-// The cursor over one interval's MCUs, stopping at the picture's end: how
-// many MCUs its decode reaches, and how many checkpoints its thread records
-// (one at each MCU row's end, and one after the last MCU).
-void plan_cursor(OutputState& cursor, const McuExtent& extent, uint32_t mcus,
-                 PlannedInterval& interval)
+// Reads the window again from the reader's block on, and gives the threads
+// the scan's setup. No task may be left.
+void read_ahead(DecoderState& state, ParallelIntervals& parallel)
 {
-    interval.decoded = 0;
-    interval.checkpoints = 0;
-    while (interval.decoded < mcus && !cursor.image_done) {
-        advance_output_cursor(cursor, extent.width, extent.height);
-        ++interval.decoded;
-        if (cursor.out_x == 0)
-            ++interval.checkpoints;
-    }
-    if (cursor.out_x != 0)
-        ++interval.checkpoints;
+    fill_scan_window(state, parallel.window);
+    for (unsigned i = 0; i < parallel.workers.context_count; ++i)
+        copy_scan_setup(*parallel.workers.contexts[i].state, state);
 }
 
 // Plans the intervals from interval `index` at the reader's position, as far
@@ -121,9 +117,7 @@ bool plan_round(DecoderState& state, ParallelIntervals& parallel, uint32_t index
     IntervalRound& round = parallel.round;
     IntervalWorkers& workers = parallel.workers;
     const ScanWindow& window = parallel.window;
-    fill_scan_window(state, parallel.window);
-    for (unsigned i = 0; i < workers.context_count; ++i)
-        copy_scan_setup(*workers.contexts[i].state, state);
+    read_ahead(state, parallel);
 
     const uint32_t interval_mcus = state.restart_interval;
     const uint32_t full_intervals = state.scans.mcu_count / interval_mcus;
@@ -143,11 +137,13 @@ bool plan_round(DecoderState& state, ParallelIntervals& parallel, uint32_t index
         PlannedInterval planned;
         planned.start = position;
         planned.end = marker.at;
+        planned.work_start = static_cast<size_t>(position - window.first);
+        planned.first_byte = window.bytes[planned.work_start];
         planned.out_x = cursor.out_x;
         planned.out_y = cursor.out_y;
         planned.first_checkpoint = checkpoints;
         OutputState after = cursor;
-        plan_cursor(after, workers.extent, mcus, planned);
+        plan_checkpoints(after, workers.extent, mcus, planned);
         if (checkpoints + planned.checkpoints > MAX_ROUND_CHECKPOINTS)
             break;
         cursor = after;
@@ -204,14 +200,72 @@ uint32_t take_over(DecoderState& state, ParallelIntervals& parallel, const Plann
     }
     ScanWindow& window = parallel.window;
     const size_t from = static_cast<size_t>(planned.start - window.first);
-    const size_t to = static_cast<size_t>(taken->position - window.first) + 1;
-    std::memcpy(window.bytes + from, window.work + from, to - from);
+    const size_t length = static_cast<size_t>(taken->position - planned.start) + 1;
+    std::memcpy(window.bytes + from, window.work + planned.work_start, length);
     seek_input(state, window, taken->position);
     state.bit_mask = taken->bit_mask;
     state.byte_checked = taken->byte_checked;
     std::copy(taken->predictors, taken->predictors + state.component_count, state.dc_predictors);
     state.block_pos = state.output.mcu_buffer + parallel.workers.format.mcu_values;
     return mcus;
+}
+
+// Runs the threads over the chunks of the data from the reader's position
+// on, and plans the chained pieces, at most `limit` MCUs; false when not one
+// piece was found. No task may be left.
+bool plan_speculative_round(DecoderState& state, ParallelIntervals& parallel, uint32_t limit)
+{
+    IntervalRound& round = parallel.round;
+    IntervalWorkers& workers = parallel.workers;
+    SpeculativeRound& speculative = parallel.speculative;
+    read_ahead(state, parallel);
+    round.interval_count = 0;
+    parallel.next = 0;
+    if (!plan_chunks(state, speculative, CHUNKS_PER_THREAD * workers.context_count))
+        return false;
+    uint32_t tasks = 0;
+    for (uint32_t i = 1; i < speculative.chunk_count; ++i)
+        round.tasks[tasks++] = {i, 1, TaskKind::SYNC_START, false};
+    publish_round(workers, tasks);
+    wait_for_round(workers);
+    for (uint32_t i = 0; i < speculative.chunk_count; ++i)
+        round.tasks[i] = {i, 1, TaskKind::SYNC_CHUNK, false};
+    publish_round(workers, speculative.chunk_count);
+    wait_for_round(workers);
+    const uint32_t pieces = chain_pieces(state, speculative, workers.extent, limit, round);
+    publish_round(workers, pieces);
+    return pieces > 0;
+}
+
+// take_decoded_mcus of a scan without restart intervals: the next piece of
+// the chained chunks, planning a round where none is left.
+uint32_t take_speculative_piece(DecoderState& state, ParallelIntervals& parallel, uint32_t limit)
+{
+    if (parallel.speculative_off)
+        return 0;
+    IntervalRound& round = parallel.round;
+    const PlannedInterval* planned =
+        parallel.next < round.interval_count ? &round.intervals[parallel.next] : nullptr;
+    const bool planned_here = planned != nullptr && planned->start == input_position(state) &&
+                              planned->bit_mask == state.bit_mask &&
+                              planned->byte_checked == state.byte_checked;
+    if (!planned_here) {
+        wait_for_round(parallel.workers);
+        if (!plan_speculative_round(state, parallel, limit)) {
+            parallel.speculative_off = true;
+            return 0;
+        }
+        planned = &round.intervals[0];
+    }
+    wait_for_task(parallel.workers, planned->task);
+    if (!planned->clean) {
+        wait_for_round(parallel.workers);
+        parallel.next = round.interval_count;
+        parallel.speculative_off = true;
+        return 0;
+    }
+    ++parallel.next;
+    return take_over(state, parallel, *planned);
 }
 
 bool seekable(FILE* file)
@@ -231,6 +285,8 @@ ParallelIntervals* start_parallel_intervals(DecoderState& state, unsigned thread
         return nullptr;
     IntervalWorkers& workers = parallel->workers;
     workers.round = &parallel->round;
+    workers.speculative = &parallel->speculative;
+    parallel->speculative.window = &parallel->window;
     workers.window = &parallel->window;
     workers.format = format;
     workers.batch_capacity = batch_capacity;
@@ -279,6 +335,7 @@ void stop_parallel_intervals(DecoderState& state, ParallelIntervals* parallel)
 void begin_parallel_scan(ParallelIntervals& parallel)
 {
     parallel.scan_active = true;
+    parallel.speculative_off = false;
     parallel.round.interval_count = 0;
     parallel.next = 0;
 }
@@ -292,10 +349,14 @@ void end_parallel_scan(ParallelIntervals& parallel)
     parallel.next = 0;
 }
 
-uint32_t take_decoded_interval(DecoderState& state, ParallelIntervals& parallel, uint32_t index,
-                               uint32_t count)
+uint32_t take_decoded_mcus(DecoderState& state, ParallelIntervals& parallel, uint32_t index,
+                           uint32_t done, uint32_t count)
 {
-    if (!parallel.scan_active || state.error_flag || count == 0)
+    if (!parallel.scan_active || state.error_flag || done == count)
+        return 0;
+    if (state.restart_interval == 0)
+        return take_speculative_piece(state, parallel, count - done);
+    if (done > 0)
         return 0;
     IntervalRound& round = parallel.round;
     const bool planned_here = parallel.next < round.interval_count &&

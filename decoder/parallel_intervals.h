@@ -27,10 +27,12 @@ void begin_parallel_scan(ParallelIntervals& intervals);
 // Waits for the threads' work of the scan.
 void end_parallel_scan(ParallelIntervals& intervals);
 
-// In decode_mcu_run of interval `index` of `count` MCUs, the predictors just
-// reset: the MCUs that the decoding thread has taken over from the threads,
-// reader, predictors and cursor as if it had decoded and stored them; 0 when
-// it must decode them itself. Fewer than `count` only when a stop request or
-// the picture's end came after the last of them.
-uint32_t take_decoded_interval(DecoderState& state, ParallelIntervals& intervals, uint32_t index,
-                               uint32_t count);
+// In decode_mcu_run of interval `index` of `count` MCUs (the scan, without
+// restart intervals), `done` of them decoded: the MCUs that the decoding
+// thread has taken over next from the threads, reader, predictors and cursor
+// as if it had decoded and stored them; 0 when it must decode the rest
+// itself. An interval is taken whole, or up to a stop request or the
+// picture's end; a scan without restart intervals (decoder/speculative_scan.h)
+// piece by piece.
+uint32_t take_decoded_mcus(DecoderState& state, ParallelIntervals& intervals, uint32_t index,
+                           uint32_t done, uint32_t count);

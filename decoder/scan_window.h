@@ -11,18 +11,22 @@
 
 struct ScanWindow {
     uint8_t* bytes = nullptr;  // the file from offset `first` on
-    uint8_t* work = nullptr;   // as large, at the same offsets: copies to decode in
+    uint8_t* work = nullptr;   // copies to decode in, capacity + WORK_SLACK bytes
     size_t capacity = 0;       // a whole number of input buffer fills
     size_t size = 0;
     uint64_t first = 0;
     bool at_end = false;  // the file ends at first + size
 };
 
-// The window's bytes and its work copies, both `capacity` bytes, in one
-// block taken from `memory`, which must hold window_bytes(capacity).
+// Work bytes beyond the capacity, for copies that overlap in the file and
+// so lie apart in the work bytes.
+constexpr size_t WORK_SLACK = 64 * 1024;
+
+// The window's bytes and its work copies in one block taken from `memory`,
+// which must hold window_bytes(capacity).
 constexpr size_t window_bytes(size_t capacity)
 {
-    return 2 * capacity;
+    return 2 * capacity + WORK_SLACK;
 }
 void place_scan_window(ScanWindow& window, uint8_t* memory, size_t capacity);
 

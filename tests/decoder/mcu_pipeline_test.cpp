@@ -387,19 +387,22 @@ TEST(McuPipeline, RowsWiderThanABatchAsInThePlainLoop)
 
 // A 1024 x 528 4:2:0 picture whose blocks carry every AC coefficient at
 // random, 2.6 MB of entropy-coded data with many stuffed bytes and a restart
-// marker every `interval` MCUs: more than the threads read ahead at a time,
-// so that intervals and stuffed pairs straddle the rounds' windows.
+// marker every `interval` MCUs (none for 0): more than the threads read
+// ahead at a time, so that intervals, chunks and stuffed pairs straddle the
+// rounds' windows.
 Bytes dense_picture(uint16_t interval)
 {
     constexpr int MCUS = 64 * 33;
     JpegBuilder jpeg;
-    jpeg.soi().dqt(0, 2).standard_tables().dri(interval);
+    jpeg.soi().dqt(0, 2).standard_tables();
+    if (interval != 0)
+        jpeg.dri(interval);
     jpeg.sof0(1024, 528, {{1, 2, 2, 0}, {2, 1, 1, 0}, {3, 1, 1, 0}});
     jpeg.sos({{1, 0, 0}, {2, 1, 1}, {3, 1, 1}});
     std::mt19937 random(15);
     BitWriter data;
     for (int mcu = 0; mcu < MCUS; ++mcu) {
-        if (mcu > 0 && mcu % interval == 0) {
+        if (interval != 0 && mcu > 0 && mcu % interval == 0) {
             jpeg.raw(data.finish()).marker(static_cast<uint8_t>(0xD0 + (mcu / interval - 1) % 8));
             data = BitWriter();
         }
@@ -420,12 +423,14 @@ Bytes dense_picture(uint16_t interval)
     return jpeg.bytes();
 }
 
-TEST(McuPipeline, RestartIntervalsOnThreadsAsInThePlainLoop)
+// The threads decode the chunks of a scan without restart intervals
+// speculatively, or its intervals side by side.
+TEST(McuPipeline, ScansOnThreadsAsInThePlainLoop)
 {
     const Mode modes[] = {MODES[0], MODES[1], MODES[4]};
-    // Intervals of 37 MCUs; and one interval longer than the window, with a
-    // remainder of 12 MCUs.
-    for (uint16_t interval : {37, 2100}) {
+    // No restart interval; intervals of 37 MCUs; one interval longer than
+    // the window, with a remainder of 12 MCUs.
+    for (uint16_t interval : {0, 37, 2100}) {
         Bytes file = dense_picture(interval);
         std::string name = "dense, interval " + std::to_string(interval);
         for (const Mode& mode : modes) {
