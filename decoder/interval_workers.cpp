@@ -72,7 +72,7 @@ void run_task(IntervalWorkers& workers, IntervalContext& context, uint32_t task)
     IntervalRound& round = *workers.round;
     const IntervalTask& run = round.tasks[task];
     if (run.kind != TaskKind::INTERVALS) {
-        run_sync_task(*workers.speculative, *context.state, context.batch, run.kind, run.first);
+        search_chunk(workers, *context.state, context.batch, run.first);
         return;
     }
     for (uint32_t i = run.first; i < run.first + run.count; ++i)
@@ -185,4 +185,19 @@ void wait_for_round(IntervalWorkers& workers)
 {
     for (uint32_t task = 0; task < workers.round->task_count; ++task)
         wait_for_task(workers, task);
+}
+
+void mark_starts_ready(IntervalWorkers& workers, bool& ready)
+{
+    {
+        std::lock_guard lock(workers.mutex);
+        ready = true;
+    }
+    workers.task_done.notify_all();
+}
+
+void wait_for_starts(IntervalWorkers& workers, const bool& ready)
+{
+    std::unique_lock lock(workers.mutex);
+    workers.task_done.wait(lock, [&] { return ready; });
 }

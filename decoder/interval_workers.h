@@ -46,12 +46,11 @@ struct PlannedInterval {
     bool clean = false;  // every MCU decoded without a report
 };
 
-// What a task does: decode and store a run of intervals, or one of the two
-// steps of the speculative decoding's search for block boundaries.
+// What a task does: decode and store a run of intervals, or search a chunk
+// of the speculative decoding for the MCUs where it meets the next one.
 enum class TaskKind : uint8_t {
     INTERVALS,
-    SYNC_START,  // the first MCUs of a chunk from a guessed start
-    SYNC_CHUNK,  // the rest of a chunk, until it meets the next one's MCUs
+    CHUNK,
 };
 
 // A run of intervals that one thread decodes, or a chunk of a scan.
@@ -122,3 +121,8 @@ void publish_round(IntervalWorkers& workers, uint32_t task_count);
 void wait_for_task(IntervalWorkers& workers, uint32_t task);
 // Waits until every task of the round is done.
 void wait_for_round(IntervalWorkers& workers);
+
+// A chunk's first MCUs, which the chunk before looks for, are recorded; the
+// chunks' tasks are taken from the last on, so that the wait for them ends.
+void mark_starts_ready(IntervalWorkers& workers, bool& ready);
+void wait_for_starts(IntervalWorkers& workers, const bool& ready);

@@ -223,14 +223,10 @@ bool plan_speculative_round(DecoderState& state, ParallelIntervals& parallel, ui
     parallel.next = 0;
     if (!plan_chunks(state, speculative, CHUNKS_PER_THREAD * workers.context_count))
         return false;
-    uint32_t tasks = 0;
-    for (uint32_t i = 1; i < speculative.chunk_count; ++i)
-        round.tasks[tasks++] = {i, 1, TaskKind::SYNC_START, false};
-    publish_round(workers, tasks);
-    wait_for_round(workers);
-    for (uint32_t i = 0; i < speculative.chunk_count; ++i)
-        round.tasks[i] = {i, 1, TaskKind::SYNC_CHUNK, false};
-    publish_round(workers, speculative.chunk_count);
+    const uint32_t chunks = speculative.chunk_count;
+    for (uint32_t i = 0; i < chunks; ++i)
+        round.tasks[i] = {chunks - 1 - i, 1, TaskKind::CHUNK, false};
+    publish_round(workers, chunks);
     wait_for_round(workers);
     const uint32_t pieces = chain_pieces(state, speculative, workers.extent, limit, round);
     publish_round(workers, pieces);

@@ -84,8 +84,8 @@ void record_starts(ChunkSearch& chunk, DecoderState& state, const ScanWindow& wi
 // Decodes the chunk on from its last start (from its first, for the first
 // chunk) until a boundary past the next chunk's start is one of that
 // chunk's starts, a report, or the copy's end.
-void search_chunk(ChunkSearch& chunk, const ChunkSearch* next, DecoderState& state,
-                  const ScanWindow& window, McuBatch& batch)
+void search_from_starts(IntervalWorkers& workers, ChunkSearch& chunk, const ChunkSearch* next,
+                        DecoderState& state, const ScanWindow& window, McuBatch& batch)
 {
     chunk.met = false;
     if (chunk.start_count == 0) {
@@ -102,6 +102,8 @@ void search_chunk(ChunkSearch& chunk, const ChunkSearch* next, DecoderState& sta
     uint32_t index = 0;
     for (;;) {
         if (next != nullptr && at.position >= next->start) {
+            if (index == 0)
+                wait_for_starts(workers, next->starts_ready);
             const uint64_t key = reading_key(at);
             while (index < next->start_count && reading_key(next->starts[index]) < key)
                 ++index;
@@ -174,16 +176,16 @@ bool plan_chunks(const DecoderState& state, SpeculativeRound& round, unsigned ch
     return round.chunks[chunks - 1].start < round.chunks[chunks - 1].end;
 }
 
-void run_sync_task(SpeculativeRound& round, DecoderState& state, McuBatch& batch, TaskKind kind,
-                   uint32_t chunk)
+void search_chunk(IntervalWorkers& workers, DecoderState& state, McuBatch& batch, uint32_t chunk)
 {
+    SpeculativeRound& round = *workers.speculative;
     ChunkSearch& search = round.chunks[chunk];
-    if (kind == TaskKind::SYNC_START) {
+    if (chunk > 0) {
         record_starts(search, state, *round.window, batch);
-        return;
+        mark_starts_ready(workers, search.starts_ready);
     }
     const ChunkSearch* next = chunk + 1 < round.chunk_count ? &round.chunks[chunk + 1] : nullptr;
-    search_chunk(search, next, state, *round.window, batch);
+    search_from_starts(workers, search, next, state, *round.window, batch);
 }
 
 uint32_t chain_pieces(const DecoderState& state, const SpeculativeRound& speculative,

@@ -43,10 +43,11 @@ struct ChunkSearch {
         first;  // where its decode begins: guessed, or the decoding thread's for the first
     ChunkBoundary starts[SYNC_START_MCUS + 1];  // its decode's first boundaries, `first` among them
     uint32_t start_count = 0;
-    bool met = false;        // its decode met a boundary of the next chunk's starts
-    uint32_t met_index = 0;  // which one
-    ChunkBoundary met_at;    // its own state there
-    ChunkBoundary last;      // its last boundary before a report or the copy's end
+    bool starts_ready = false;  // under the threads' lock
+    bool met = false;           // its decode met a boundary of the next chunk's starts
+    uint32_t met_index = 0;     // which one
+    ChunkBoundary met_at;       // its own state there
+    ChunkBoundary last;         // its last boundary before a report or the copy's end
 };
 
 struct SpeculativeRound {
@@ -59,10 +60,9 @@ struct SpeculativeRound {
 // Splits the data from the reader's position on into `chunks` chunks;
 // false when it is too short to gain.
 bool plan_chunks(const DecoderState& state, SpeculativeRound& round, unsigned chunks);
-// One step of the search in a thread's record, whose scan setup is the
+// The search of one chunk in a thread's record, whose scan setup is the
 // decoding thread's; `batch` is room for the MCUs it decodes and drops.
-void run_sync_task(SpeculativeRound& round, DecoderState& state, McuBatch& batch, TaskKind kind,
-                   uint32_t chunk);
+void search_chunk(IntervalWorkers& workers, DecoderState& state, McuBatch& batch, uint32_t chunk);
 // Chains the chunks' decodes up from the first into pieces of true MCUs,
 // at most `limit` of them and none past the picture's end, each with its
 // true starting state and cursor, into `round`; the number of pieces.
