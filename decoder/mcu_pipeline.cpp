@@ -48,10 +48,9 @@ struct McuPipeline {
     McuBatch batches[MAX_BATCHES];
     unsigned filling = 0;  // the batch being decoded into
     McuWorkers workers;
-    // The threads of restart intervals, set up at the frame's first scan
-    // that has them, and whether the current scan uses them.
+    // The threads that decode the scans' data side by side, when the frame
+    // gains from them, and whether the current scan uses them.
     ParallelIntervals* intervals = nullptr;
-    bool intervals_tried = false;
     bool intervals_active = false;
 };
 
@@ -72,27 +71,12 @@ unsigned decode_threads(const DecoderState& state)
 // a scan without them, side by side, at either size: one thread for
 // pictures below a megapixel unless the paths ask for the pipeline whatever
 // the picture.
-unsigned interval_threads(const DecoderState& state)
+unsigned parallel_scan_threads(const DecoderState& state)
 {
     const uint64_t pixels = uint64_t{state.width} * state.height;
     if (state.request.paths.mcu_loop == McuLoop::AUTOMATIC && pixels < THREADED_PIXELS)
         return 1;
     return std::clamp<unsigned>(state.request.paths.threads, 1, MAX_DECODE_THREADS);
-}
-
-// Whether the scan's restart intervals go to threads, setting them up at
-// the first scan that can.
-bool use_parallel_intervals(DecoderState& state, McuPipeline& pipeline)
-{
-    const unsigned threads = interval_threads(state);
-    if (threads < 2)
-        return false;
-    if (!pipeline.intervals_tried) {
-        pipeline.intervals_tried = true;
-        pipeline.intervals =
-            start_parallel_intervals(state, threads, pipeline.format, pipeline.capacity);
-    }
-    return pipeline.intervals != nullptr;
 }
 
 // decode_mcu into the batch's next MCUs, at most `count` of them, stopping
@@ -164,8 +148,6 @@ void start_pipeline(DecoderState& state)
     auto* pipeline = new (std::nothrow) McuPipeline;
     if (pipeline == nullptr)
         return;
-    const unsigned threads = decode_threads(state);
-    const unsigned batch_count = threads > 1 ? std::max(RING_BATCHES, threads + 1) : 1;
     const uint32_t blocks_per_mcu = std::max<uint32_t>(1, state.blocks_per_mcu);
     pipeline->extent = mcu_extent(state.image_type, state.size_mode);
     // A batch ends with its MCU row at the latest.
@@ -173,6 +155,16 @@ void start_pipeline(DecoderState& state)
         (int64_t{state.output.grid_width} + pipeline->extent.width - 1) / pipeline->extent.width;
     pipeline->capacity = static_cast<uint32_t>(
         std::clamp<int64_t>(row_mcus, 1, std::max<uint32_t>(1, BATCH_BLOCKS / blocks_per_mcu)));
+    pipeline->format = {store_routine(state), state.transform_kernels, state.size_mode == SIZE_HALF,
+                        blocks_per_mcu * BLOCK_VALUES};
+    // Where the scans' data is decoded on threads, the batches serve only
+    // the scans that cannot be, on the decoding thread.
+    const unsigned scan_threads = parallel_scan_threads(state);
+    if (scan_threads > 1)
+        pipeline->intervals =
+            start_parallel_intervals(state, scan_threads, pipeline->format, pipeline->capacity);
+    const unsigned threads = pipeline->intervals != nullptr ? 1 : decode_threads(state);
+    const unsigned batch_count = threads > 1 ? std::max(RING_BATCHES, threads + 1) : 1;
     // Every batch's MCUs, then every batch's list, each part on whole cache
     // lines: blocks aligned for vector loads, and no line shared by two
     // threads' batches.
@@ -181,6 +173,7 @@ void start_pipeline(DecoderState& state)
     const size_t list_bytes = round_up_to_line(batch_blocks * sizeof(int16_t*));
     pipeline->memory = global_alloc(CACHE_LINE + batch_count * (mcu_bytes + list_bytes));
     if (pipeline->memory == nullptr) {
+        stop_parallel_intervals(state, pipeline->intervals);
         delete pipeline;
         return;
     }
@@ -193,8 +186,6 @@ void start_pipeline(DecoderState& state)
         batch.transforms =
             reinterpret_cast<int16_t**>(bytes + batch_count * mcu_bytes + i * list_bytes);
     }
-    pipeline->format = {store_routine(state), state.transform_kernels, state.size_mode == SIZE_HALF,
-                        blocks_per_mcu * BLOCK_VALUES};
     if (threads > 1 && start_workers(pipeline->workers, threads - 1, pipeline->batches, batch_count,
                                      pipeline->format, state.output)) {
         pipeline->threaded = true;
@@ -227,7 +218,7 @@ void begin_pipelined_scan(DecoderState& state)
         blocks += state.components[state.scan_components[i].component].blocks;
     pipeline->scan_active =
         !state.scans.separate && !state.output.image_done && blocks == state.blocks_per_mcu;
-    pipeline->intervals_active = pipeline->scan_active && use_parallel_intervals(state, *pipeline);
+    pipeline->intervals_active = pipeline->scan_active && pipeline->intervals != nullptr;
     if (pipeline->intervals_active) {
         pipeline->scan_active = false;
         begin_parallel_scan(*pipeline->intervals);

@@ -12,10 +12,15 @@
 
 namespace {
 
-// The file read ahead at a time: 1024 input buffer fills. A round of the
-// threads covers the segments that end in it, so the threads wait for one
-// another once a megabyte; the window and its work copies take 2 MB.
-constexpr size_t WINDOW_CAPACITY = 1024 * size_t{INPUT_BUFFER_SIZE};
+// The file read ahead at a time: 512 input buffer fills. A round of the
+// threads covers the data in it, so the threads wait for one another once
+// every half megabyte; the window and its work copies take 1 MB. Twice as
+// large a window measured no faster.
+constexpr size_t WINDOW_CAPACITY = 512 * size_t{INPUT_BUFFER_SIZE};
+
+// Blocks of each thread's batch: 32 KB, so that a thread's MCUs stay in its
+// first-level cache until they are stored.
+constexpr uint32_t CONTEXT_BATCH_BLOCKS = 256;
 
 // Tasks per thread in a round, so that the threads finish close together.
 constexpr uint32_t TASKS_PER_THREAD = 4;
@@ -285,6 +290,8 @@ ParallelIntervals* start_parallel_intervals(DecoderState& state, unsigned thread
     parallel->speculative.window = &parallel->window;
     workers.window = &parallel->window;
     workers.format = format;
+    const uint32_t mcu_blocks = format.mcu_values / BLOCK_VALUES;
+    batch_capacity = std::clamp(CONTEXT_BATCH_BLOCKS / mcu_blocks, 1u, batch_capacity);
     workers.batch_capacity = batch_capacity;
     workers.extent = mcu_extent(state.image_type, state.size_mode);
     const size_t mcu_bytes = size_t{batch_capacity} * format.mcu_values * sizeof(int16_t);
