@@ -123,6 +123,7 @@ void search_from_starts(IntervalWorkers& workers, ChunkSearch& chunk, const Chun
             const uint64_t left = next->start > at.position ? next->start - at.position : 0;
             count = static_cast<uint32_t>(std::clamp<uint64_t>(left / (2 * per_mcu), 1, RUN_MCUS));
         }
+        count = std::min(count, workers.batch_capacity);
         if (!decode_and_drop(state, batch, count))
             return;
         at = boundary_of(state, chunk, at.mcus + count);
@@ -147,33 +148,36 @@ bool plan_chunks(const DecoderState& state, SpeculativeRound& round, unsigned ch
         p += 2;
     }
     round.data_end = p == nullptr ? window.first + window.size : window.first + (p - bytes);
+    // Where the paths ask for threads whatever the picture, the smallest
+    // scan is cut up too, so that the tests and the fuzzer reach this code.
+    const uint64_t least = state.request.paths.mcu_loop == McuLoop::PIPELINED ? 1 : MIN_ROUND_BYTES;
     const uint64_t length = round.data_end - start;
-    if (length < MIN_ROUND_BYTES)
+    if (length < least)
         return false;
     chunks = std::clamp(chunks, 1u, MAX_CHUNKS);
-    round.chunk_count = chunks;
-    uint64_t at = start;
-    for (unsigned i = 0; i < chunks; ++i) {
+    round.chunk_count = 0;
+    for (uint64_t at = start; at < round.data_end && round.chunk_count < chunks;) {
+        const unsigned i = round.chunk_count++;
         ChunkSearch& chunk = round.chunks[i];
         chunk = {};
         chunk.start = at;
         // A chunk does not begin on the second byte of a stuffed pair.
-        uint64_t next = i + 1 == chunks ? round.data_end : start + length * (i + 1) / chunks;
+        uint64_t next = std::max(at + 1, start + length * (i + 1) / chunks);
         while (next < round.data_end && bytes[next - 1 - window.first] == MARKER_PREFIX)
             ++next;
-        chunk.end = next;
-        chunk.copy_end = std::min(round.data_end, next + CHUNK_OVERLAP);
+        chunk.end = std::min(next, round.data_end);
+        chunk.copy_end = std::min(round.data_end, chunk.end + CHUNK_OVERLAP);
         chunk.work_start = static_cast<size_t>(chunk.start - window.first) + i * CHUNK_OVERLAP;
         chunk.first.position = chunk.start;
         chunk.first.current_byte = bytes[chunk.start - window.first];
-        at = next;
+        at = chunk.end;
     }
     ChunkBoundary& first = round.chunks[0].first;
     first.bit_mask = state.bit_mask;
     first.byte_checked = state.byte_checked;
     first.current_byte = *state.input_pos;
     std::copy(std::begin(state.dc_predictors), std::end(state.dc_predictors), first.predictors);
-    return round.chunks[chunks - 1].start < round.chunks[chunks - 1].end;
+    return true;
 }
 
 void search_chunk(IntervalWorkers& workers, DecoderState& state, McuBatch& batch, uint32_t chunk)
