@@ -18,7 +18,7 @@ const char CONVERT_HELP[] =
     "  --size=full    every pixel\n"
     "  --size=half    half width and half height\n"
     "  --threads=N    decode with at most N threads (1 to 16); by default the\n"
-    "                 machine's cores, up to 3, at full size from 1 MP on\n"
+    "                 machine's cores, up to 4, for pictures from 1 MP on\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "  --            end of the options: names that follow may start with -\n"

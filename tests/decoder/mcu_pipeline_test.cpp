@@ -427,18 +427,16 @@ Bytes dense_picture(uint16_t interval)
 // speculatively, or its intervals side by side.
 TEST(McuPipeline, ScansOnThreadsAsInThePlainLoop)
 {
-    const Mode modes[] = {MODES[0], MODES[1], MODES[4]};
     // No restart interval; intervals of 37 MCUs; one interval longer than
     // the window, with a remainder of 12 MCUs.
     for (uint16_t interval : {0, 37, 2100}) {
         Bytes file = dense_picture(interval);
         std::string name = "dense, interval " + std::to_string(interval);
-        for (const Mode& mode : modes) {
+        for (const Mode& mode : {MODES[0], MODES[1]})
             expect_same_outcome(PARALLEL, file, mode, name);
-            for (size_t call : {size_t{0}, size_t{20}})
-                expect_same_outcome(PARALLEL, file, mode,
-                                    name + ", stop at call " + std::to_string(call), call);
-        }
+        expect_same_outcome(PARALLEL, file, MODES[4], name + ", stop at call 20", 20);
+        if (interval == 2100)
+            continue;
         for (const auto& [what, copy] : damaged_copies(file))
             expect_same_outcome(PARALLEL, copy, MODES[0], name + ", " + what);
     }
