@@ -19,10 +19,13 @@ void decode_interval(const IntervalWorkers& workers, IntervalContext& context, I
     const ScanWindow& window = *workers.window;
     const size_t start = static_cast<size_t>(interval.start - window.first);
     const size_t length = static_cast<size_t>(interval.end - interval.start);
+    // The first byte comes with the plan: the decoding thread may be giving
+    // the window that byte of the piece before.
     uint8_t* const copy = window.work + interval.work_start;
-    std::memcpy(copy, window.bytes + start, length);
-    if (length > 0)
+    if (length > 0) {
         copy[0] = interval.first_byte;
+        std::memcpy(copy + 1, window.bytes + start + 1, length - 1);
+    }
 
     DecoderState& state = *context.state;
     state.error_flag = 0;
