@@ -48,9 +48,11 @@ struct McuPipeline {
     McuBatch batches[MAX_BATCHES];
     unsigned filling = 0;  // the batch being decoded into
     McuWorkers workers;
-    // The threads that decode the scans' data side by side, when the frame
-    // gains from them, and whether the current scan uses them.
+    // The threads that decode the scans' data side by side, set up at the
+    // frame's first scan that gains from them (its batches' pages then stay
+    // untouched), and whether the current scan uses them.
     ParallelIntervals* intervals = nullptr;
+    bool intervals_tried = false;
     bool intervals_active = false;
 };
 
@@ -65,6 +67,18 @@ unsigned decode_threads(const DecoderState& state)
     if (state.request.paths.mcu_loop == McuLoop::AUTOMATIC && !gains)
         return 1;
     return std::clamp<unsigned>(state.request.paths.threads, 1, MAX_DECODE_THREADS);
+}
+
+// Threads from which a scan without restart intervals gains from the
+// speculative chunks, each of them entropy-decoded twice: on two, a 12 MP
+// 4:2:0 picture at half size took 1.1 times one thread's time (measured),
+// and the batches serve it better.
+constexpr unsigned SPECULATIVE_THREADS = 3;
+
+// Whether the scans' data goes to the threads of parallel_intervals.h.
+bool scan_data_on_threads(const DecoderState& state, unsigned threads)
+{
+    return threads >= (state.restart_interval != 0 ? 2 : SPECULATIVE_THREADS);
 }
 
 // The paths' thread count for decoding restart intervals, or the chunks of
@@ -157,13 +171,7 @@ void start_pipeline(DecoderState& state)
         std::clamp<int64_t>(row_mcus, 1, std::max<uint32_t>(1, BATCH_BLOCKS / blocks_per_mcu)));
     pipeline->format = {store_routine(state), state.transform_kernels, state.size_mode == SIZE_HALF,
                         blocks_per_mcu * BLOCK_VALUES};
-    // Where the scans' data is decoded on threads, the batches serve only
-    // the scans that cannot be, on the decoding thread.
-    const unsigned scan_threads = parallel_scan_threads(state);
-    if (scan_threads > 1)
-        pipeline->intervals =
-            start_parallel_intervals(state, scan_threads, pipeline->format, pipeline->capacity);
-    const unsigned threads = pipeline->intervals != nullptr ? 1 : decode_threads(state);
+    const unsigned threads = decode_threads(state);
     const unsigned batch_count = threads > 1 ? std::max(RING_BATCHES, threads + 1) : 1;
     // Every batch's MCUs, then every batch's list, each part on whole cache
     // lines: blocks aligned for vector loads, and no line shared by two
@@ -173,7 +181,6 @@ void start_pipeline(DecoderState& state)
     const size_t list_bytes = round_up_to_line(batch_blocks * sizeof(int16_t*));
     pipeline->memory = global_alloc(CACHE_LINE + batch_count * (mcu_bytes + list_bytes));
     if (pipeline->memory == nullptr) {
-        stop_parallel_intervals(state, pipeline->intervals);
         delete pipeline;
         return;
     }
@@ -218,7 +225,15 @@ void begin_pipelined_scan(DecoderState& state)
         blocks += state.components[state.scan_components[i].component].blocks;
     pipeline->scan_active =
         !state.scans.separate && !state.output.image_done && blocks == state.blocks_per_mcu;
-    pipeline->intervals_active = pipeline->scan_active && pipeline->intervals != nullptr;
+    const unsigned scan_threads = parallel_scan_threads(state);
+    if (pipeline->scan_active && scan_data_on_threads(state, scan_threads) &&
+        !pipeline->intervals_tried) {
+        pipeline->intervals_tried = true;
+        pipeline->intervals =
+            start_parallel_intervals(state, scan_threads, pipeline->format, pipeline->capacity);
+    }
+    pipeline->intervals_active = pipeline->scan_active && pipeline->intervals != nullptr &&
+                                 scan_data_on_threads(state, scan_threads);
     if (pipeline->intervals_active) {
         pipeline->scan_active = false;
         begin_parallel_scan(*pipeline->intervals);
