@@ -238,6 +238,18 @@ bool plan_speculative_round(DecoderState& state, ParallelIntervals& parallel, ui
     return pieces > 0;
 }
 
+// Whether the piece starts where the decoding thread stands: reader,
+// predictors and cursor. Each piece is then the decoding thread's own decode
+// from there, however the chain that planned it went.
+bool starts_here(const DecoderState& state, const PlannedInterval& piece)
+{
+    return piece.start == input_position(state) && piece.bit_mask == state.bit_mask &&
+           piece.byte_checked == state.byte_checked &&
+           std::equal(state.dc_predictors, state.dc_predictors + state.component_count,
+                      piece.predictors) &&
+           piece.out_x == state.output.out_x && piece.out_y == state.output.out_y;
+}
+
 // take_decoded_mcus of a scan without restart intervals: the next piece of
 // the chained chunks, planning a round where none is left.
 uint32_t take_speculative_piece(DecoderState& state, ParallelIntervals& parallel, uint32_t limit)
@@ -247,16 +259,14 @@ uint32_t take_speculative_piece(DecoderState& state, ParallelIntervals& parallel
     IntervalRound& round = parallel.round;
     const PlannedInterval* planned =
         parallel.next < round.interval_count ? &round.intervals[parallel.next] : nullptr;
-    const bool planned_here = planned != nullptr && planned->start == input_position(state) &&
-                              planned->bit_mask == state.bit_mask &&
-                              planned->byte_checked == state.byte_checked;
-    if (!planned_here) {
+    if (planned == nullptr || !starts_here(state, *planned)) {
         wait_for_round(parallel.workers);
-        if (!plan_speculative_round(state, parallel, limit)) {
+        planned = plan_speculative_round(state, parallel, limit) ? &round.intervals[0] : nullptr;
+        if (planned == nullptr || !starts_here(state, *planned)) {
+            wait_for_round(parallel.workers);
             parallel.speculative_off = true;
             return 0;
         }
-        planned = &round.intervals[0];
     }
     wait_for_task(parallel.workers, planned->task);
     if (!planned->clean) {
@@ -362,9 +372,12 @@ uint32_t take_decoded_mcus(DecoderState& state, ParallelIntervals& parallel, uin
     if (done > 0)
         return 0;
     IntervalRound& round = parallel.round;
-    const bool planned_here = parallel.next < round.interval_count &&
-                              parallel.first_index + parallel.next == index &&
-                              round.intervals[parallel.next].start == input_position(state);
+    const PlannedInterval* next =
+        parallel.next < round.interval_count ? &round.intervals[parallel.next] : nullptr;
+    const bool planned_here = next != nullptr && parallel.first_index + parallel.next == index &&
+                              next->start == input_position(state) &&
+                              next->out_x == state.output.out_x &&
+                              next->out_y == state.output.out_y;
     if (!planned_here) {
         wait_for_round(parallel.workers);
         if (!plan_round(state, parallel, index))
