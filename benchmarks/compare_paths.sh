@@ -6,8 +6,7 @@
 # same messages and the same status.
 # When the converter has --threads=N, the fast paths run with one thread,
 # with three, and with the default count, each compared with the reference
-# (half-size output, and output under 1 MP, take one thread whatever the
-# count).
+# (pictures under 1 MP take one thread whatever the count).
 # A conversion ended by a signal fails the run even when both paths crash.
 #   benchmarks/compare_paths.sh [BUILD_DIR] [FILE...]
 # The corpus is ../shared/bench-corpus, or the folder ORVANE_BENCH_CORPUS names.

@@ -8,11 +8,11 @@
 
 namespace {
 
-// Threads taken when neither a setting nor the option says. Entropy
-// decoding, which only the calling thread can do, is over half of the work
-// at full size: two workers keep up with it, more only add traffic between
-// the cores' caches.
-constexpr unsigned AUTOMATIC_THREADS = 3;
+// Threads taken when neither a setting nor the option says. The threads
+// decode the scan's data side by side, restart intervals or speculative
+// chunks; beyond four the reading, the commits on the calling thread and the
+// output's writing leave them little to gain.
+constexpr unsigned AUTOMATIC_THREADS = 4;
 
 // The CPUs this process may run on: its affinity mask, as taskset sets it.
 // WebAssembly has no such mask; its engine says how many cores there are.

@@ -39,6 +39,6 @@ CodePaths fastest_code_paths(unsigned threads);
 // What the programs run. `reference_setting` is ORVANE_REFERENCE ("1" asks for
 // reference_code_paths), `threads_setting` ORVANE_THREADS, `threads_option`
 // the converter's --threads (0 when not given, and it wins); with neither,
-// the CPUs this process may run on, up to 3. Null settings are unset.
+// the CPUs this process may run on, up to 4. Null settings are unset.
 CodePaths chosen_code_paths(const char* reference_setting, const char* threads_setting,
                             unsigned threads_option);

@@ -27,7 +27,7 @@ static bool decode_frame(DecoderState& state);
 static bool dispatch_marker(DecoderState& state, uint8_t code);
 static bool decode_scan(DecoderState& state);
 static bool decode_scan_intervals(DecoderState& state);
-static bool decode_mcu_run(DecoderState& state, uint32_t count);
+static bool decode_mcu_run(DecoderState& state, uint32_t index, uint32_t count);
 static void decode_mcu(DecoderState& state);
 
 FILE* open_regular_file(const char* file_name)
@@ -258,14 +258,14 @@ static bool decode_scan_intervals(DecoderState& state)
 {
     uint32_t mcu_count = state.scans.mcu_count;
     if (state.restart_interval == 0)
-        return decode_mcu_run(state, mcu_count);
+        return decode_mcu_run(state, 0, mcu_count);
 
     uint32_t intervals = mcu_count / state.restart_interval;
     uint32_t remainder = mcu_count % state.restart_interval;
     for (uint32_t i = 0; i < intervals; ++i) {
         if (i > 0 && !expect_restart_marker(state, i))
             return false;
-        if (!decode_mcu_run(state, state.restart_interval))
+        if (!decode_mcu_run(state, i, state.restart_interval))
             return false;
         if (state.output.image_done)
             return true;
@@ -274,7 +274,7 @@ static bool decode_scan_intervals(DecoderState& state)
         return true;
     if (intervals > 0 && !expect_restart_marker(state, intervals))
         return false;
-    return decode_mcu_run(state, remainder);
+    return decode_mcu_run(state, intervals, remainder);
 }
 
 void reset_predictors(DecoderState& state)
@@ -290,15 +290,23 @@ StoreMcu store_routine(const DecoderState& state)
     return mcu_output_size(mcu_layout(state.image_type), state.size_mode).store;
 }
 
-static bool decode_mcu_run(DecoderState& state, uint32_t count)
+// Decodes restart interval `index` (0 in a scan without them) of `count`
+// MCUs, unless threads have decoded and stored its MCUs or their first part.
+static bool decode_mcu_run(DecoderState& state, uint32_t index, uint32_t count)
 {
     reset_predictors(state);
     if (state.scans.separate)
         return decode_separate_run(state, count);
     if (pipelined_scan(state))
         return decode_pipelined_run(state, count);
+    uint32_t n = 0;
+    while (uint32_t taken = take_pipelined_mcus(state, index, n, count)) {
+        n += taken;
+        if (state.output.image_done)
+            return true;
+    }
     StoreMcu store = store_routine(state);
-    for (uint32_t n = 0; n < count; ++n) {
+    for (; n < count; ++n) {
         decode_mcu(state);
         if (state.error_flag)
             return false;

@@ -95,6 +95,11 @@ struct DecoderState {
     bool input_eof = false;
     uint64_t input_offset = 0;  // bytes read from the file so far
     uint64_t idle_offset = 0;   // IDLE_HOOK_BYTES times the idle hooks run
+    // Bytes of the file read ahead of the input buffer (by the parallel
+    // decoding of restart intervals), which the next fills take before the
+    // file's own; none when equal.
+    const uint8_t* ahead_pos = nullptr;
+    const uint8_t* ahead_end = nullptr;
 
     // Frame.
     uint8_t frame_marker = 0;  // the stream's first SOFn code, 0 before one

@@ -1,6 +1,8 @@
 #include "decoder/input_buffer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,15 +41,28 @@ static bool fill_complete(const DecoderState& state)
     return state.input_end == state.input_buffer + INPUT_BUFFER_SIZE;
 }
 
-// Adds what has arrived of the current fill behind input_end; none of it
-// means the end of the file.
-static void continue_fill(DecoderState& state)
+// Adds what has arrived of the current fill behind input_end: the bytes read
+// ahead first, as the file would give them, then what the file holds now.
+// Returns their count, 0 at the end of the file.
+static size_t take_more(DecoderState& state)
 {
     size_t room = static_cast<size_t>(state.input_buffer + INPUT_BUFFER_SIZE - state.input_end);
-    size_t count = read_available(state.input_file, state.input_end, room);
+    size_t count = std::min<size_t>(room, static_cast<size_t>(state.ahead_end - state.ahead_pos));
+    if (count > 0) {
+        std::memcpy(state.input_end, state.ahead_pos, count);
+        state.ahead_pos += count;
+    } else {
+        count = read_available(state.input_file, state.input_end, room);
+    }
     state.input_offset += count;
     state.input_end += count;
-    if (count == 0)
+    return count;
+}
+
+// take_more for the reader, which learns of the end of the file from it.
+static void continue_fill(DecoderState& state)
+{
+    if (take_more(state) == 0)
         state.input_eof = true;
 }
 
@@ -85,8 +100,20 @@ void start_input(DecoderState& state)
     state.input_offset = 0;
     state.idle_offset = 0;
     state.input_eof = false;
+    state.ahead_pos = nullptr;
+    state.ahead_end = nullptr;
     state.input_pos = state.input_buffer;
     fill_input(state);
+}
+
+bool complete_fill(DecoderState& state)
+{
+    if (state.input_eof)
+        return true;
+    while (!fill_complete(state))
+        if (take_more(state) == 0)
+            return true;
+    return false;
 }
 
 bool refill_input(DecoderState& state)

@@ -13,6 +13,10 @@ size_t read_available(FILE* file, uint8_t* to, size_t room);
 bool alloc_input_buffer(DecoderState& state);
 void start_input(DecoderState& state);
 bool refill_input(DecoderState& state);
+// Reads until the buffer's current fill is whole or the file has ended, as
+// the reading ahead of a scan's data needs; true when the file ends in it.
+// The reader still learns of the end by reading, as without it.
+bool complete_fill(DecoderState& state);
 bool input_available(DecoderState& state);
 uint8_t read_byte(DecoderState& state);
 uint16_t read_word(DecoderState& state);

@@ -7,6 +7,7 @@
 #include "decoder/decode_driver.h"
 #include "decoder/mcu_batch.h"
 #include "decoder/mcu_workers.h"
+#include "decoder/parallel_intervals.h"
 
 namespace {
 
@@ -47,6 +48,12 @@ struct McuPipeline {
     McuBatch batches[MAX_BATCHES];
     unsigned filling = 0;  // the batch being decoded into
     McuWorkers workers;
+    // The threads that decode the scans' data side by side, set up at the
+    // frame's first scan that gains from them (its batches' pages then stay
+    // untouched), and whether the current scan uses them.
+    ParallelIntervals* intervals = nullptr;
+    bool intervals_tried = false;
+    bool intervals_active = false;
 };
 
 namespace {
@@ -58,6 +65,30 @@ unsigned decode_threads(const DecoderState& state)
     const uint64_t pixels = uint64_t{state.output.out_width} * state.output.out_height;
     const bool gains = state.size_mode != SIZE_HALF && pixels >= THREADED_PIXELS;
     if (state.request.paths.mcu_loop == McuLoop::AUTOMATIC && !gains)
+        return 1;
+    return std::clamp<unsigned>(state.request.paths.threads, 1, MAX_DECODE_THREADS);
+}
+
+// Threads from which a scan without restart intervals gains from the
+// speculative chunks, each of them entropy-decoded twice: on two, a 12 MP
+// 4:2:0 picture at half size took 1.1 times one thread's time (measured),
+// and the batches serve it better.
+constexpr unsigned SPECULATIVE_THREADS = 3;
+
+// Whether the scans' data goes to the threads of parallel_intervals.h.
+bool scan_data_on_threads(const DecoderState& state, unsigned threads)
+{
+    return threads >= (state.restart_interval != 0 ? 2 : SPECULATIVE_THREADS);
+}
+
+// The paths' thread count for decoding restart intervals, or the chunks of
+// a scan without them, side by side, at either size: one thread for
+// pictures below a megapixel unless the paths ask for the pipeline whatever
+// the picture.
+unsigned parallel_scan_threads(const DecoderState& state)
+{
+    const uint64_t pixels = uint64_t{state.width} * state.height;
+    if (state.request.paths.mcu_loop == McuLoop::AUTOMATIC && pixels < THREADED_PIXELS)
         return 1;
     return std::clamp<unsigned>(state.request.paths.threads, 1, MAX_DECODE_THREADS);
 }
@@ -131,8 +162,6 @@ void start_pipeline(DecoderState& state)
     auto* pipeline = new (std::nothrow) McuPipeline;
     if (pipeline == nullptr)
         return;
-    const unsigned threads = decode_threads(state);
-    const unsigned batch_count = threads > 1 ? std::max(RING_BATCHES, threads + 1) : 1;
     const uint32_t blocks_per_mcu = std::max<uint32_t>(1, state.blocks_per_mcu);
     pipeline->extent = mcu_extent(state.image_type, state.size_mode);
     // A batch ends with its MCU row at the latest.
@@ -140,6 +169,10 @@ void start_pipeline(DecoderState& state)
         (int64_t{state.output.grid_width} + pipeline->extent.width - 1) / pipeline->extent.width;
     pipeline->capacity = static_cast<uint32_t>(
         std::clamp<int64_t>(row_mcus, 1, std::max<uint32_t>(1, BATCH_BLOCKS / blocks_per_mcu)));
+    pipeline->format = {store_routine(state), state.transform_kernels, state.size_mode == SIZE_HALF,
+                        blocks_per_mcu * BLOCK_VALUES};
+    const unsigned threads = decode_threads(state);
+    const unsigned batch_count = threads > 1 ? std::max(RING_BATCHES, threads + 1) : 1;
     // Every batch's MCUs, then every batch's list, each part on whole cache
     // lines: blocks aligned for vector loads, and no line shared by two
     // threads' batches.
@@ -160,8 +193,6 @@ void start_pipeline(DecoderState& state)
         batch.transforms =
             reinterpret_cast<int16_t**>(bytes + batch_count * mcu_bytes + i * list_bytes);
     }
-    pipeline->format = {store_routine(state), state.transform_kernels, state.size_mode == SIZE_HALF,
-                        blocks_per_mcu * BLOCK_VALUES};
     if (threads > 1 && start_workers(pipeline->workers, threads - 1, pipeline->batches, batch_count,
                                      pipeline->format, state.output)) {
         pipeline->threaded = true;
@@ -177,6 +208,7 @@ void stop_pipeline(DecoderState& state)
         return;
     if (pipeline->threaded)
         stop_workers(pipeline->workers);
+    stop_parallel_intervals(state, pipeline->intervals);
     global_unlock(pipeline->memory);
     global_free(pipeline->memory);
     delete pipeline;
@@ -193,6 +225,27 @@ void begin_pipelined_scan(DecoderState& state)
         blocks += state.components[state.scan_components[i].component].blocks;
     pipeline->scan_active =
         !state.scans.separate && !state.output.image_done && blocks == state.blocks_per_mcu;
+    const unsigned scan_threads = parallel_scan_threads(state);
+    if (pipeline->scan_active && scan_data_on_threads(state, scan_threads) &&
+        !pipeline->intervals_tried) {
+        pipeline->intervals_tried = true;
+        pipeline->intervals =
+            start_parallel_intervals(state, scan_threads, pipeline->format, pipeline->capacity);
+    }
+    pipeline->intervals_active = pipeline->scan_active && pipeline->intervals != nullptr &&
+                                 scan_data_on_threads(state, scan_threads);
+    if (pipeline->intervals_active) {
+        pipeline->scan_active = false;
+        begin_parallel_scan(*pipeline->intervals);
+    }
+}
+
+uint32_t take_pipelined_mcus(DecoderState& state, uint32_t index, uint32_t done, uint32_t count)
+{
+    McuPipeline* pipeline = state.pipeline;
+    if (pipeline == nullptr || !pipeline->intervals_active)
+        return 0;
+    return take_decoded_mcus(state, *pipeline->intervals, index, done, count);
 }
 
 bool pipelined_scan(const DecoderState& state)
@@ -226,6 +279,10 @@ bool decode_pipelined_run(DecoderState& state, uint32_t count)
 void end_pipelined_scan(DecoderState& state)
 {
     McuPipeline* pipeline = state.pipeline;
+    if (pipeline != nullptr && pipeline->intervals_active) {
+        end_parallel_scan(*pipeline->intervals);
+        pipeline->intervals_active = false;
+    }
     if (pipeline == nullptr || !pipeline->scan_active)
         return;
     hand_on(state, *pipeline);

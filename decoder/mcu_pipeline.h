@@ -23,5 +23,11 @@ bool pipelined_scan(const DecoderState& state);
 // decode_mcu_run of a pipelined scan, the predictors already reset. The MCUs
 // of an unfinished row may still wait in the batch when it returns.
 bool decode_pipelined_run(DecoderState& state, uint32_t count);
+// In decode_mcu_run of restart interval `index` (0 without them), `done` of
+// its `count` MCUs decoded: the MCUs that the threads decoding the scan's
+// intervals or chunks side by side (decoder/parallel_intervals.h) hand over
+// next, 0 when the decoding thread must decode the rest. Scans take them
+// where the picture gains, at either size, instead of the batches.
+uint32_t take_pipelined_mcus(DecoderState& state, uint32_t index, uint32_t done, uint32_t count);
 // Stores the MCUs still waiting; ends every pipelined scan, a failed one too.
 void end_pipelined_scan(DecoderState& state);

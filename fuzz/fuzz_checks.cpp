@@ -117,7 +117,7 @@ bool same(const Outcome& a, const Outcome& b)
 }
 
 // Every stage's fastest path, and the pipeline on three threads whatever the
-// picture's size.
+// picture's size: restart intervals and speculative chunks on threads.
 CodePaths fast_paths()
 {
     CodePaths paths = fastest_code_paths(3);

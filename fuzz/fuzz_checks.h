@@ -9,8 +9,10 @@
 // full, half or automatic size), the rest is the file. A fault: a failure
 // without a message, a global block left allocated, or other bytes, another
 // message or failure kind, or another stopping place from every stage's
-// fastest path (the pipelined MCU loop on three threads) than from every
-// stage's reference code.
+// fastest path (the pipelined MCU loop on three threads, which decodes the
+// restart intervals of a scan side by side and a scan without them in
+// speculative chunks, whatever the picture's size) than from every stage's
+// reference code, the serial decode.
 bool check_one_file(const uint8_t* data, size_t size);
 
 // Up to four files separated by "--next file--", each in the form above,

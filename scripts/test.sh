@@ -3,9 +3,10 @@
 # that the sources are formatted, then builds and runs the whole test suite
 # three times: in a normal build, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and (without the viewer) in a build of the
-# plain reference code only; then tests the web page and runs each fuzz
-# target for 30 seconds on the committed seeds. Warnings are errors in all
-# these builds.
+# plain reference code only; runs the tests of the parallel decoders (the
+# pipeline, its workers, restart intervals on threads) under
+# ThreadSanitizer; then tests the web page and runs each fuzz target for 30
+# seconds on the committed seeds. Warnings are errors in all these builds.
 #
 # With --quick: the checks and the normal build alone, for the edit, build
 # and test loop.
@@ -27,7 +28,8 @@ scripts/check-layers.sh
 scripts/check-format.sh
 
 # The configurations are the presets of CMakePresets.json: build/,
-# build-sanitize/ and build-plain/.
+# build-sanitize/, build-plain/ and build-tsan/ (which builds the decoder's
+# tests alone).
 jobs=$(nproc)
 run_suite() {
   cmake --preset "$1"
@@ -39,6 +41,7 @@ run_suite normal
 [ "$quick" = 1 ] && exit 0
 run_suite sanitize
 run_suite plain
+run_suite tsan
 
 # The web page: the decoding layers' suites under Node on its SIMD build,
 # then its decoder against the converter and the page in headless Chromium.

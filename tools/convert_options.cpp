@@ -22,7 +22,7 @@ const char CONVERT_HELP[] =
     "  --size=full    every pixel\n"
     "  --size=half    half width and half height\n"
     "  --threads=N    decode with at most N threads (1 to 16); by default the\n"
-    "                 CPUs it may run on, up to 3, at full size from 1 MP on\n"
+    "                 CPUs it may run on, up to 4, for pictures from 1 MP on\n"
     "  --format=bmp   write a BMP file (the default, unless OUTPUT ends in .png)\n"
     "  --format=png   write an 8-bit indexed PNG file (the default for an OUTPUT\n"
     "                 ending in .png, in any case)\n"

@@ -90,7 +90,7 @@ TEST(CodePaths, TheOptionWinsThenTheSettingThenTheCpus)
     };
     const unsigned default_threads = chosen_code_paths(nullptr, nullptr, 0).threads;
     EXPECT_GE(default_threads, 1u);
-    EXPECT_LE(default_threads, 3u);
+    EXPECT_LE(default_threads, 4u);
     for (const Case& c : cases) {
         const CodePaths paths = chosen_code_paths(nullptr, c.setting, c.option);
         const unsigned expected = c.threads != 0 ? c.threads : default_threads;
@@ -103,15 +103,15 @@ TEST(CodePaths, TheOptionWinsThenTheSettingThenTheCpus)
 
 #if !defined(__EMSCRIPTEN__)
 // As under taskset: the default counts the CPUs the process may run on, up
-// to three.
-TEST(CodePaths, TheDefaultThreadsAreTheCpusThisProcessMayRunOnUpToThree)
+// to four.
+TEST(CodePaths, TheDefaultThreadsAreTheCpusThisProcessMayRunOnUpToFour)
 {
     AffinityGuard guard;
     const std::vector<int> cpus = guard.cpus();
     ASSERT_FALSE(cpus.empty());
-    for (size_t count = 1; count <= std::min<size_t>(cpus.size(), 4); ++count) {
+    for (size_t count = 1; count <= std::min<size_t>(cpus.size(), 5); ++count) {
         ASSERT_TRUE(run_on(std::vector<int>(cpus.begin(), cpus.begin() + count)));
-        EXPECT_EQ(chosen_code_paths(nullptr, nullptr, 0).threads, std::min<size_t>(count, 3))
+        EXPECT_EQ(chosen_code_paths(nullptr, nullptr, 0).threads, std::min<size_t>(count, 4))
             << count << " CPUs";
     }
 }

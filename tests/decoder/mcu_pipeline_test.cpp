@@ -41,6 +41,7 @@ struct Outcome {
     std::vector<uint64_t> rows_at_progress;        // a digest of the DIB bits at each call
     std::vector<int64_t> positions;  // input_pos, input_end, block_pos by their buffers
     std::vector<uint8_t> input_bytes;
+    int idle_calls = 0;
     std::vector<int64_t> fields;  // every other field, widened, in record_state's order
 };
 
@@ -70,6 +71,11 @@ void record_progress(ProgressWindow window, int32_t y, int32_t height)
             digest(output.pixel_origin, size_t{output.row_stride} * output.out_height));
 }
 
+void record_idle(ProgressWindow window)
+{
+    ++static_cast<Recorder*>(window)->outcome->idle_calls;
+}
+
 bool stop_from_chosen_call(ProgressWindow window)
 {
     auto* recorder = static_cast<Recorder*>(window);
@@ -90,13 +96,13 @@ void record_state(const DecoderState& s, Outcome& outcome)
     // to be beyond the MCU loop's reach.
     [[maybe_unused]] const auto& [request, size_mode, stop_requested, error_flag, error_text,
                                   error_kind, input_file, input_slot, input_buffer, input_pos,
-                                  input_end, input_eof, input_offset, idle_offset, frame_marker,
-                                  width, height, component_count, components, image_type,
-                                  block_cols, block_rows, mcu_count, blocks_per_mcu, mcu_slot,
-                                  transform_kernels, quant_tables, huffman_tables, code_counts,
-                                  scan_component_count, scan_components, restart_interval, scans,
-                                  dc_predictors, bit_mask, byte_checked, block_pos, pipeline,
-                                  output] = s;
+                                  input_end, input_eof, input_offset, idle_offset, ahead_pos,
+                                  ahead_end, frame_marker, width, height, component_count,
+                                  components, image_type, block_cols, block_rows, mcu_count,
+                                  blocks_per_mcu, mcu_slot, transform_kernels, quant_tables,
+                                  huffman_tables, code_counts, scan_component_count,
+                                  scan_components, restart_interval, scans, dc_predictors, bit_mask,
+                                  byte_checked, block_pos, pipeline, output] = s;
     [[maybe_unused]] const auto& [window, show_progress, gray_output, mcu_buffer, kernels,
                                   image_done, dib_handle, pixel_origin, out_width, out_height,
                                   row_stride, grid_width, grid_height, out_x, out_y,
@@ -117,6 +123,7 @@ void record_state(const DecoderState& s, Outcome& outcome)
                       input_eof,
                       static_cast<int64_t>(input_offset),
                       static_cast<int64_t>(idle_offset),
+                      ahead_end - ahead_pos,
                       frame_marker,
                       width,
                       height,
@@ -175,6 +182,7 @@ Outcome decode_with(DecoderState& state, McuLoop loop, uint8_t threads, const st
     request.paths.threads = threads;
     request.window = &recorder;
     request.show_progress = record_progress;
+    request.idle = record_idle;
     request.stop = stop_from_chosen_call;
     GlobalHandle dib = load_jpeg(&state, request).dib;
     if (dib != nullptr) {
@@ -209,6 +217,7 @@ std::string differences(const Outcome& a, const Outcome& b)
         note(out, "rows_at_progress", a.rows_at_progress, b.rows_at_progress);
     note(out, "positions", a.positions, b.positions);
     note(out, "input_bytes", a.input_bytes, b.input_bytes);
+    note(out, "idle_calls", a.idle_calls, b.idle_calls);
     for (size_t i = 0; i < std::min(a.fields.size(), b.fields.size()); ++i)
         if (a.fields[i] != b.fields[i])
             out << " field" << i;
@@ -236,6 +245,8 @@ struct Comparison {
 // than batches of most fixtures.
 const Comparison THOROUGH = {{1, 2, 8}, true};
 const Comparison QUICK = {{1, 3}, false};
+// Threads that decode restart intervals side by side.
+const Comparison PARALLEL = {{2, 3}, false};
 
 // Runs `file` through the plain loop and the pipelines of `comparison` in
 // `mode` and expects the same outcome.
@@ -372,6 +383,63 @@ TEST(McuPipeline, RowsWiderThanABatchAsInThePlainLoop)
         for (const Mode& mode : MODES)
             expect_same_outcome(QUICK, jpeg.bytes(), mode,
                                 "8208x16, stop at call " + std::to_string(call), call);
+}
+
+// A 1024 x 528 4:2:0 picture whose blocks carry every AC coefficient at
+// random, 2.6 MB of entropy-coded data with many stuffed bytes and a restart
+// marker every `interval` MCUs (none for 0): more than the threads read
+// ahead at a time, so that intervals, chunks and stuffed pairs straddle the
+// rounds' windows.
+Bytes dense_picture(uint16_t interval)
+{
+    constexpr int MCUS = 64 * 33;
+    JpegBuilder jpeg;
+    jpeg.soi().dqt(0, 2).standard_tables();
+    if (interval != 0)
+        jpeg.dri(interval);
+    jpeg.sof0(1024, 528, {{1, 2, 2, 0}, {2, 1, 1, 0}, {3, 1, 1, 0}});
+    jpeg.sos({{1, 0, 0}, {2, 1, 1}, {3, 1, 1}});
+    std::mt19937 random(15);
+    BitWriter data;
+    for (int mcu = 0; mcu < MCUS; ++mcu) {
+        if (interval != 0 && mcu > 0 && mcu % interval == 0) {
+            jpeg.raw(data.finish()).marker(static_cast<uint8_t>(0xD0 + (mcu / interval - 1) % 8));
+            data = BitWriter();
+        }
+        for (int b = 0; b < 6; ++b) {
+            const HuffmanCodes& dc = b < 4 ? luminance_dc : chrominance_dc;
+            const HuffmanCodes& ac = b < 4 ? luminance_ac : chrominance_ac;
+            data.huffman(dc, 0);
+            for (int k = 1; k < 64; ++k) {
+                auto value = static_cast<int16_t>(static_cast<int>(random() % 2047) - 1023);
+                value = value == 0 ? 1 : value;
+                uint8_t size = magnitude_category(value);
+                data.huffman(ac, size);
+                data.magnitude(value, size);
+            }
+        }
+    }
+    jpeg.raw(data.finish()).eoi();
+    return jpeg.bytes();
+}
+
+// The threads decode the chunks of a scan without restart intervals
+// speculatively, or its intervals side by side.
+TEST(McuPipeline, ScansOnThreadsAsInThePlainLoop)
+{
+    // No restart interval; intervals of 37 MCUs; one interval longer than
+    // the window, with a remainder of 12 MCUs.
+    for (uint16_t interval : {0, 37, 2100}) {
+        Bytes file = dense_picture(interval);
+        std::string name = "dense, interval " + std::to_string(interval);
+        for (const Mode& mode : {MODES[0], MODES[1]})
+            expect_same_outcome(PARALLEL, file, mode, name);
+        expect_same_outcome(PARALLEL, file, MODES[4], name + ", stop at call 20", 20);
+        if (interval == 2100)
+            continue;
+        for (const auto& [what, copy] : damaged_copies(file))
+            expect_same_outcome(PARALLEL, copy, MODES[0], name + ", " + what);
+    }
 }
 
 }  // namespace
