@@ -29,15 +29,16 @@ struct LimitedAllocations {
 };
 
 // The code paths each input is decoded on; every one must give the first's
-// outcome. The reference code; every stage's fastest path with the
-// pipeline's two workers whatever the picture's size; and, where the
-// processor has them beside faster ones, the SSE2 kernels on the pipeline
-// without workers.
+// outcome. The reference code; every stage's fastest path with a worker of
+// the pipeline whatever the picture's size (a second one spent a fifth of
+// a three-file sequence's time in starting threads, and hands batches on no
+// differently); and, where the processor has them, the SSE2 kernels on the
+// pipeline without workers.
 const std::vector<CodePaths>& compared_paths()
 {
     static const std::vector<CodePaths> paths = [] {
         std::vector<CodePaths> list = {reference_code_paths()};
-        CodePaths fastest = fastest_code_paths(3);
+        CodePaths fastest = fastest_code_paths(2);
         fastest.mcu_loop = McuLoop::PIPELINED;
         list.push_back(fastest);
         if (code_path_available(CodePath::sse2)) {
@@ -50,13 +51,6 @@ const std::vector<CodePaths>& compared_paths()
         return list;
     }();
     return paths;
-}
-
-// The paths of the decodes in fresh states that a sequence's decodes are
-// compared with.
-const CodePaths& fast_paths()
-{
-    return compared_paths()[1];
 }
 
 // The file being decoded, in memory under a name, so that the decoder opens
@@ -194,7 +188,7 @@ bool uses_tables_left(std::string_view file, const Outcome& in_fresh)
     if (prepared == nullptr)
         return false;
     Outcome with_tables;
-    decode(with_tables, *prepared, file, fast_paths());
+    decode(with_tables, *prepared, file, compared_paths()[0]);
     return !with_tables.faulty && !agree(in_fresh, with_tables);
 }
 
@@ -246,12 +240,13 @@ bool check_file_sequence(const uint8_t* data, size_t size)
             decode(in_shared[i], *shared[i], file, paths[i]);
             sound = agree(in_shared[0], in_shared[i]);
         }
-        // The first file's states are fresh ones.
+        // Compared on the reference code alone, as the other paths give its
+        // outcome in the shared states. The first file's states are fresh.
         if (sound && !first_file) {
             Outcome in_fresh;
-            decode(in_fresh, *std::make_unique<DecoderState>(), file, fast_paths());
+            decode(in_fresh, *std::make_unique<DecoderState>(), file, paths[0]);
             sound = !in_fresh.faulty &&
-                    (same(in_shared[1], in_fresh) || uses_tables_left(file, in_fresh));
+                    (same(in_shared[0], in_fresh) || uses_tables_left(file, in_fresh));
         }
         first_file = false;
     }

@@ -1,7 +1,7 @@
 // The checks the fuzz targets run on every input, also run by the tests on
 // every input the fuzzers ever found. Each returns false on a fault. Each
 // input is decoded on every stage's reference code, on every stage's fastest
-// path (the pipelined MCU loop on three threads) and, where the processor
+// path (the pipelined MCU loop on two threads) and, where the processor
 // has them, on the SSE2 kernels (the pipelined loop on one thread); during a
 // check, allocations above 16 MB fail, as on a small machine.
 #pragma once
@@ -19,8 +19,8 @@ bool check_one_file(const uint8_t* data, size_t size);
 // Up to four files separated by "--next file--", each in the form above,
 // decoded one after another in one DecoderState per path, as the viewer
 // does. Besides the faults above: a file that defines every table it uses
-// decodes to other bytes, or fails with another text, on the fastest paths
-// than in a fresh state. A file counts as defining its tables when a fresh
-// state and one with every table defined beforehand give the same outcome
-// and stop at the same place.
+// decodes to other bytes, or fails with another text, than in a fresh state
+// (on the reference code). A file counts as defining its tables when a
+// fresh state and one with every table defined beforehand give the same
+// outcome and stop at the same place.
 bool check_file_sequence(const uint8_t* data, size_t size);
