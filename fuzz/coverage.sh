@@ -28,7 +28,7 @@ for target in "${targets[@]}"; do
     corpora=("build-fuzz/corpus-$target")
   fi
   # -runs=0: every input once, as libFuzzer reads a corpus in, and no more.
-  LLVM_PROFILE_FILE="$profiles/$target-%p.profraw" ASAN_OPTIONS=allocator_may_return_null=1 \
+  LLVM_PROFILE_FILE="$profiles/$target-%p.profraw" ASAN_OPTIONS=allocator_may_return_null=1:quarantine_size_mb=16 \
     "$build/fuzz/$target" -runs=0 -max_len=40000 fuzz/seeds "${corpora[@]}" \
     > "$build/$target.log" 2>&1
 done
