@@ -32,8 +32,9 @@ struct LimitedAllocations {
 // outcome. The reference code; every stage's fastest path with a worker of
 // the pipeline whatever the picture's size (a second one spent a fifth of
 // a three-file sequence's time in starting threads, and hands batches on no
-// differently); and, where the processor has them, the SSE2 kernels on the
-// pipeline without workers.
+// differently); and the bit-serial entropy decoder on the pipeline without
+// workers, which no other path takes, with the SSE2 kernels where the
+// processor has them.
 const std::vector<CodePaths>& compared_paths()
 {
     static const std::vector<CodePaths> paths = [] {
@@ -41,13 +42,13 @@ const std::vector<CodePaths>& compared_paths()
         CodePaths fastest = fastest_code_paths(2);
         fastest.mcu_loop = McuLoop::PIPELINED;
         list.push_back(fastest);
+        CodePaths serial = reference_code_paths();
+        serial.mcu_loop = McuLoop::PIPELINED;
         if (code_path_available(CodePath::sse2)) {
-            CodePaths sse2 = fastest_code_paths(1);
-            sse2.transforms = CodePath::sse2;
-            sse2.output = CodePath::sse2;
-            sse2.mcu_loop = McuLoop::PIPELINED;
-            list.push_back(sse2);
+            serial.transforms = CodePath::sse2;
+            serial.output = CodePath::sse2;
         }
+        list.push_back(serial);
         return list;
     }();
     return paths;

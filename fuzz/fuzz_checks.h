@@ -1,9 +1,10 @@
 // The checks the fuzz targets run on every input, also run by the tests on
 // every input the fuzzers ever found. Each returns false on a fault. Each
 // input is decoded on every stage's reference code, on every stage's fastest
-// path (the pipelined MCU loop on two threads) and, where the processor
-// has them, on the SSE2 kernels (the pipelined loop on one thread); during a
-// check, allocations above 16 MB fail, as on a small machine.
+// path (the pipelined MCU loop on two threads) and on the bit-serial entropy
+// decoder with the SSE2 kernels where the processor has them (the pipelined
+// loop on one thread); during a check, allocations above 16 MB fail, as on a
+// small machine.
 #pragma once
 
 #include <cstddef>
