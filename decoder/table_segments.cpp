@@ -109,9 +109,11 @@ bool parse_huffman_tables(DecoderState& state)
     return true;
 }
 
+// Stops at the end of the file, where the readers yield 0 without moving
+// and would report the end again for every byte left.
 static void skip_bytes(DecoderState& state, uint16_t count)
 {
-    for (uint16_t i = 0; i < count; ++i)
+    for (uint16_t i = 0; i < count && state.error_flag == 0; ++i)
         read_byte(state);
 }
 

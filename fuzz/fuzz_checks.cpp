@@ -7,6 +7,7 @@
 #include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 #include "decoder/decoder_state.h"
 #include "decoder/huffman_table.h"
@@ -16,8 +17,46 @@ namespace {
 constexpr std::string_view FILE_SEPARATOR = "--next file--";
 constexpr int MAX_FILES = 4;
 
-// The file that every decode reads by name: a memory file, or under
-// WebAssembly, which has none, a temporary file removed at exit.
+// The largest block a decode may take: pictures of more than 16 MB (5.5 MP
+// in colour, 16 MP in gray) fail as out of memory, as they would on a
+// smaller machine, so that no input decodes for seconds. The pipeline's
+// batches (2.2 MB) stay within it.
+constexpr uint64_t ALLOCATION_LIMIT = uint64_t{16} << 20;
+
+// Sets the allocation limit for one check and lifts it afterwards.
+struct LimitedAllocations {
+    LimitedAllocations() { set_allocation_limit(ALLOCATION_LIMIT); }
+    ~LimitedAllocations() { set_allocation_limit(0); }
+};
+
+// The code paths each input is decoded on; every one must give the first's
+// outcome. The reference code; every stage's fastest path on three threads
+// whatever the picture's size, the fewest on which the restart intervals and
+// the speculative chunks of a scan are decoded side by side; and the
+// bit-serial entropy decoder on the pipeline without workers, which no other
+// path takes, with the SSE2 kernels where the processor has them.
+const std::vector<CodePaths>& compared_paths()
+{
+    static const std::vector<CodePaths> paths = [] {
+        std::vector<CodePaths> list = {reference_code_paths()};
+        CodePaths fastest = fastest_code_paths(3);
+        fastest.mcu_loop = McuLoop::PIPELINED;
+        list.push_back(fastest);
+        CodePaths serial = reference_code_paths();
+        serial.mcu_loop = McuLoop::PIPELINED;
+        if (code_path_available(CodePath::sse2)) {
+            serial.transforms = CodePath::sse2;
+            serial.output = CodePath::sse2;
+        }
+        list.push_back(serial);
+        return list;
+    }();
+    return paths;
+}
+
+// The file that every decode reads by name, so that the decoder opens it as
+// it opens any file: a memory file, or under WebAssembly, which has none, a
+// temporary file removed at exit.
 struct DecodeFile {
     int fd = -1;
     std::string path;
@@ -48,13 +87,26 @@ const DecodeFile& decode_file()
     return file;
 }
 
-// A decode's result: the DIB, or the message and kind of the failure; and
-// where the decode stopped.
+// Puts the file of an input (its bytes after the flags byte) in the decode
+// file; false when that fails or there is no flags byte.
+bool store_file(std::string_view input)
+{
+    int fd = decode_file().fd;
+    return !input.empty() && fd >= 0 && ftruncate(fd, 0) == 0 &&
+           pwrite(fd, input.data() + 1, input.size() - 1, 0) ==
+               static_cast<ssize_t>(input.size() - 1);
+}
+
+// A decode's result: the DIB, or the message, kind and hint of the failure;
+// the frame and the picture as the result gives them; and where the decode
+// stopped.
 struct Outcome {
-    bool faulty = false;  // the decode could not run, or failed without a message
+    bool faulty = false;  // failed without a message
     GlobalHandle dib = nullptr;
     std::string error;
+    std::string hint;
     DecodeError kind = DecodeError::NONE;
+    std::string sizes;
     std::string stop;
     Outcome() = default;
     Outcome(const Outcome&) = delete;
@@ -62,20 +114,14 @@ struct Outcome {
     ~Outcome() { global_free(dib); }
 };
 
+// Decodes the decode file, which holds `input`'s file, with `input`'s
+// display choices.
 void decode(Outcome& outcome, DecoderState& state, std::string_view input, const CodePaths& paths)
 {
-    const int fd = decode_file().fd;
-    if (input.empty() || fd < 0 || ftruncate(fd, 0) != 0 ||
-        pwrite(fd, input.data() + 1, input.size() - 1, 0) !=
-            static_cast<ssize_t>(input.size() - 1)) {
-        outcome.faulty = true;
-        return;
-    }
-    const std::string& path = decode_file().path;
     static constexpr SizeMode size_modes[] = {SIZE_FULL, SIZE_HALF, SIZE_AUTO, SIZE_AUTO};
     auto flags = static_cast<uint8_t>(input[0]);
     DecodeRequest request;
-    request.path = path.c_str();
+    request.path = decode_file().path.c_str();
     request.name = request.path;
     request.gray_only = (flags & 1) != 0;
     request.size_mode = size_modes[flags >> 1 & 3];
@@ -84,9 +130,13 @@ void decode(Outcome& outcome, DecoderState& state, std::string_view input, const
     outcome.dib = result.dib;
     if (outcome.dib == nullptr) {
         outcome.error = result.message;
+        outcome.hint = result.hint;
         outcome.kind = result.error;
         outcome.faulty = outcome.error.empty();
     }
+    outcome.sizes = std::to_string(result.frame_width) + "x" + std::to_string(result.frame_height) +
+                    " " + std::to_string(result.image_type) + " " + std::to_string(result.width) +
+                    "x" + std::to_string(result.height) + " " + std::to_string(result.drawn_size);
     // The input position, the bit reader and the last scan header.
     outcome.stop = std::to_string(state.input_pos - state.input_buffer) + " " +
                    std::to_string(state.input_end - state.input_buffer) + " " +
@@ -103,12 +153,13 @@ void decode(Outcome& outcome, DecoderState& state, std::string_view input, const
     }
 }
 
+// The same picture, or the same failure, and the same sizes.
 bool same(const Outcome& a, const Outcome& b)
 {
-    if ((a.dib == nullptr) != (b.dib == nullptr))
+    if (a.faulty || b.faulty || (a.dib == nullptr) != (b.dib == nullptr) || a.sizes != b.sizes)
         return false;
     if (a.dib == nullptr)
-        return a.error == b.error && a.kind == b.kind;
+        return a.error == b.error && a.hint == b.hint && a.kind == b.kind;
     bool equal = global_size(a.dib) == global_size(b.dib) &&
                  std::memcmp(global_lock(a.dib), global_lock(b.dib), global_size(a.dib)) == 0;
     global_unlock(a.dib);
@@ -116,13 +167,10 @@ bool same(const Outcome& a, const Outcome& b)
     return equal;
 }
 
-// Every stage's fastest path, and the pipeline on three threads whatever the
-// picture's size: restart intervals and speculative chunks on threads.
-CodePaths fast_paths()
+// The same outcome, and the decodes stopped at the same place.
+bool agree(const Outcome& a, const Outcome& b)
 {
-    CodePaths paths = fastest_code_paths(3);
-    paths.mcu_loop = McuLoop::PIPELINED;
-    return paths;
+    return same(a, b) && a.stop == b.stop;
 }
 
 // A fresh state whose quantisation tables and Huffman ids are all defined,
@@ -151,30 +199,51 @@ std::unique_ptr<DecoderState> state_with_tables()
     return state;
 }
 
+// Whether a file that decodes otherwise in a state left by other files
+// than in a fresh one uses what they left: then it also decodes otherwise,
+// or stops elsewhere, with every table defined beforehand.
+bool uses_tables_left(std::string_view file, const Outcome& in_fresh)
+{
+    auto prepared = state_with_tables();
+    if (prepared == nullptr)
+        return false;
+    Outcome with_tables;
+    decode(with_tables, *prepared, file, compared_paths()[0]);
+    return !with_tables.faulty && !agree(in_fresh, with_tables);
+}
+
 }  // namespace
 
 bool check_one_file(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return true;
-    bool sound = true;
+    LimitedAllocations limit;
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    bool sound = store_file(input);
     {
-        std::string_view input(reinterpret_cast<const char*>(data), size);
-        Outcome in_reference;
-        decode(in_reference, *std::make_unique<DecoderState>(), input, reference_code_paths());
-        Outcome in_fast;
-        decode(in_fast, *std::make_unique<DecoderState>(), input, fast_paths());
-        sound = !in_reference.faulty && !in_fast.faulty && same(in_reference, in_fast) &&
-                in_reference.stop == in_fast.stop;
+        const std::vector<CodePaths>& paths = compared_paths();
+        Outcome first;
+        decode(first, *std::make_unique<DecoderState>(), input, paths[0]);
+        for (size_t i = 1; i < paths.size() && sound; ++i) {
+            Outcome other;
+            decode(other, *std::make_unique<DecoderState>(), input, paths[i]);
+            sound = agree(first, other);
+        }
     }
     return sound && global_blocks_alive() == 0;
 }
 
 bool check_file_sequence(const uint8_t* data, size_t size)
 {
+    LimitedAllocations limit;
+    const std::vector<CodePaths>& paths = compared_paths();
     std::string_view rest(reinterpret_cast<const char*>(data), size);
-    auto shared = std::make_unique<DecoderState>();
-    auto shared_reference = std::make_unique<DecoderState>();
+    // One state per path, each decoding every file in turn.
+    std::vector<std::unique_ptr<DecoderState>> shared;
+    for (size_t i = 0; i < paths.size(); ++i)
+        shared.push_back(std::make_unique<DecoderState>());
+    bool first_file = true;
     bool sound = true;
     for (int n = 0; n < MAX_FILES && !rest.empty() && sound; ++n) {
         size_t end = rest.find(FILE_SEPARATOR);
@@ -183,26 +252,23 @@ bool check_file_sequence(const uint8_t* data, size_t size)
                                              : rest.substr(end + FILE_SEPARATOR.size());
         if (file.empty())
             continue;
-
-        Outcome in_shared;
-        decode(in_shared, *shared, file, fast_paths());
-        Outcome in_shared_reference;
-        decode(in_shared_reference, *shared_reference, file, reference_code_paths());
-        Outcome in_fresh;
-        decode(in_fresh, *std::make_unique<DecoderState>(), file, fast_paths());
-        auto prepared = state_with_tables();
-        if (prepared == nullptr)
+        if (!store_file(file))
             return false;
-        Outcome with_tables;
-        decode(with_tables, *prepared, file, fast_paths());
-        sound = !in_shared.faulty && !in_shared_reference.faulty && !in_fresh.faulty &&
-                !with_tables.faulty && same(in_shared, in_shared_reference) &&
-                in_shared.stop == in_shared_reference.stop;
-        // A file that uses a table it does not define decodes differently, or
-        // stops elsewhere, with the tables defined beforehand.
-        bool self_contained = same(in_fresh, with_tables) && in_fresh.stop == with_tables.stop;
-        if (self_contained && !same(in_shared, in_fresh))
-            sound = false;
+
+        std::vector<Outcome> in_shared(paths.size());
+        for (size_t i = 0; i < paths.size() && sound; ++i) {
+            decode(in_shared[i], *shared[i], file, paths[i]);
+            sound = agree(in_shared[0], in_shared[i]);
+        }
+        // Compared on the reference code alone, as the other paths give its
+        // outcome in the shared states. The first file's states are fresh.
+        if (sound && !first_file) {
+            Outcome in_fresh;
+            decode(in_fresh, *std::make_unique<DecoderState>(), file, paths[0]);
+            sound = !in_fresh.faulty &&
+                    (same(in_shared[0], in_fresh) || uses_tables_left(file, in_fresh));
+        }
+        first_file = false;
     }
     return sound && global_blocks_alive() == 0;
 }

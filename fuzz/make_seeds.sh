@@ -41,11 +41,12 @@ cjpeg -sample 4x1 -progressive -arithmetic "$work/picture.ppm" | seed progressiv
 seed scans_420_each 00 < "$fixtures/scans_420_33x31_each.jpg"
 seed scans_444_reversed_restart_half 02 < "$fixtures/scans_444_33x31_reversed_restart1.jpg"
 
-# SOI, a DQT, an 8000 x 8000 gray frame header and EOI: no scan at all.
+# SOI, a DQT, a 4000 x 4000 gray frame header and EOI: no scan at all. The
+# picture, 16 MB, is as large as the fuzz checks let a picture be.
 {
   printf '\xff\xd8\xff\xdb\x00\x43\x00'
   head -c 64 /dev/zero | tr '\0' '\1'
-  printf '\xff\xc0\x00\x0b\x08\x1f\x40\x1f\x40\x01\x01\x11\x00\xff\xd9'
+  printf '\xff\xc0\x00\x0b\x08\x0f\xa0\x0f\xa0\x01\x01\x11\x00\xff\xd9'
 } | seed frame_without_scan 00
 
 cjpeg -grayscale "$work/picture.ppm" > "$work/gray.jpg"

@@ -1,11 +1,9 @@
 // libFuzzer target: up to four files decoded in one state, each compared
 // with its decode in a fresh state (see check_file_sequence).
 #include "fuzz/fuzz_checks.h"
-#include "memory/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    set_allocation_limit(uint64_t{256} << 20);
     if (!check_file_sequence(data, size))
         __builtin_trap();
     return 0;

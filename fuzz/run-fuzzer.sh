@@ -21,14 +21,21 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}"
 
 mkdir -p fuzz/findings
+asan_options=allocator_may_return_null=1:quarantine_size_mb=16
 pids=()
 for target in "${targets[@]}"; do
   corpus=$build/corpus-$target
   [ "$smoke" = 1 ] && corpus=$build/smoke-corpus-$target && rm -rf "$corpus"
   mkdir -p "$corpus"
-  # The largest seed holds a 33 KB table segment.
-  ASAN_OPTIONS=allocator_may_return_null=1 "$build/fuzz/$target" -max_total_time="$seconds" \
-    -timeout=10 -max_len=40000 -artifact_prefix="fuzz/findings/$target-" -print_final_stats=1 \
+  # The largest seed holds a 33 KB table segment. A check frees all it
+  # allocates, under 1 MB: a quarantine of 16 MB still finds a block used
+  # after it was freed, where cycling through the default 256 MB made every
+  # decode's state fresh pages to fault in. Each input reaches tens of
+  # thousands of features; while any of them is rare by libFuzzer's default
+  # threshold (255 hits), every hit of a feature searched the list of rare
+  # ones, which took three quarters of the time.
+  ASAN_OPTIONS=$asan_options "$build/fuzz/$target" -max_total_time="$seconds" \
+    -timeout=10 -max_len=40000 -entropic_feature_frequency_threshold=1 -artifact_prefix="fuzz/findings/$target-" -print_final_stats=1 \
     "$corpus" fuzz/seeds > "$build/$target.log" 2>&1 &
   pids+=($!)
 done
