@@ -117,9 +117,6 @@ void run_thread(IntervalWorkers& workers, IntervalContext& context)
 
 }  // namespace
 
-// The cursor over one interval's MCUs, stopping at the picture's end: how
-// many MCUs its decode reaches, and how many checkpoints its thread records
-// (one at each MCU row's end, and one after the last MCU).
 void plan_checkpoints(OutputState& cursor, const McuExtent& extent, uint32_t mcus,
                       PlannedInterval& interval)
 {
