@@ -193,8 +193,10 @@ void move_window(WindowHandle window, int32_t x, int32_t y, int32_t width, int32
     int client_width = std::max(width - margins.left() - margins.right(), 1);
     int client_height = std::max(height - margins.top() - margins.bottom(), 1);
     if (main->frame_known()) {
-        main->move(x, y);
-        main->resize(client_width, client_height);
+        // The client's place, from the frame the window has: a move of the
+        // frame itself lands beside it while the window system has not yet
+        // told Qt that frame.
+        main->setGeometry(x + margins.left(), y + margins.top(), client_width, client_height);
     } else {
         // Until the window is shown in its frame, Qt is told where the
         // client goes, and the frame's place is the one asked for.
