@@ -7,6 +7,7 @@
 #include "decoder/block_decoder.h"
 #include "decoder/decode_driver.h"
 #include "decoder/speculative_scan.h"
+#include "decoder/threads_built.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ void plan_checkpoints(OutputState& cursor, const McuExtent& extent, uint32_t mcu
 
 void start_interval_threads(IntervalWorkers& workers, unsigned count)
 {
-    for (unsigned i = 1; i < count && i < workers.context_count; ++i) {
+    for (unsigned i = 1; THREADS_BUILT && i < count && i < workers.context_count; ++i) {
         try {
             workers.threads[workers.thread_count] =
                 std::thread(run_thread, std::ref(workers), std::ref(workers.contexts[i]));

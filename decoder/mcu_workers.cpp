@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "decoder/threads_built.h"
+
 namespace {
 
 // A worker's copy of the decoding thread's output: progress is the decoding
@@ -13,14 +15,6 @@ OutputState worker_copy(const OutputState& output)
     copy.show_progress = nullptr;
     return copy;
 }
-
-// WebAssembly built without its threads has none to start: the pipeline then
-// runs on the calling thread alone.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool THREADS_BUILT = false;
-#else
-constexpr bool THREADS_BUILT = true;
-#endif
 
 void run_worker(McuWorkers& workers, OutputState& output)
 {
