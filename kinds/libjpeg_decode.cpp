@@ -36,7 +36,9 @@ constexpr int READ_SHARE = 70;
 // 64 rows a percent, so that every whole percent shows.
 constexpr int32_t PROGRESS_HEIGHT = 64 * 100;
 
-constexpr size_t SOURCE_BUFFER_SIZE = 4096;
+// A read per 64 KB of the file: a 3 MB progressive file took some 700 reads
+// of 4 KB.
+constexpr size_t SOURCE_BUFFER_SIZE = size_t{64} << 10;
 
 struct Session;
 
