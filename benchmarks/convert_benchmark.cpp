@@ -13,9 +13,10 @@
 // --threads=1 and with its default (every core, as a user gets it), or with
 // the count given by --threads.
 //
-// --sync passes --sync to orvane, for the cost of its flushes to the disk.
+// --sync passes --sync to orvane, for the cost of its flushes to the disk;
+// --all-kinds passes --all-kinds, for files that are not baseline.
 //
-//   orvane_convert_benchmark [--runs N] [--threads N] [--markdown] [--sync]
+//   orvane_convert_benchmark [--runs N] [--threads N] [--markdown] [--sync] [--all-kinds]
 //                            [--out-dir DIR] [--converter PATH] [--djpeg PATH]
 //                            FILE.jpg...
 #include <algorithm>
@@ -49,7 +50,8 @@ struct JpegSize {
     int components = 0;
 };
 
-// Width, height and component count from the first SOF0 segment.
+// Width, height and component count from the first frame header of any
+// kind (SOF0 to SOF15 but DHT, JPG and DAC).
 JpegSize read_jpeg_size(const char* path)
 {
     JpegSize size;
@@ -59,7 +61,8 @@ JpegSize read_jpeg_size(const char* path)
     int previous = 0;
     int byte;
     while ((byte = std::fgetc(file)) != EOF) {
-        if (previous == 0xFF && byte == 0xC0) {
+        if (previous == 0xFF && (byte & 0xF0) == 0xC0 && byte != 0xC4 && byte != 0xC8 &&
+            byte != 0xCC) {
             unsigned char header[8];
             if (std::fread(header, 1, sizeof header, file) == sizeof header) {
                 size.height = header[3] << 8 | header[4];
@@ -219,6 +222,7 @@ int main(int argc, char** argv)
     std::string djpeg = "djpeg";
     std::string out_parent = ".";
     bool sync = false;
+    bool all_kinds = false;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -230,6 +234,8 @@ int main(int argc, char** argv)
             markdown = true;
         else if (arg == "--sync")
             sync = true;
+        else if (arg == "--all-kinds")
+            all_kinds = true;
         else if (arg == "--out-dir" && i + 1 < argc)
             out_parent = argv[++i];
         else if (arg == "--converter" && i + 1 < argc)
@@ -238,7 +244,8 @@ int main(int argc, char** argv)
             djpeg = argv[++i];
         else if (arg.rfind("--", 0) == 0) {
             std::fprintf(stderr,
-                         "usage: %s [--runs N] [--threads N] [--markdown] [--sync] [--out-dir DIR] "
+                         "usage: %s [--runs N] [--threads N] [--markdown] [--sync] [--all-kinds] "
+                         "[--out-dir DIR] "
                          "[--converter PATH] [--djpeg PATH] FILE.jpg...\n",
                          argv[0]);
             return 2;
@@ -306,7 +313,7 @@ int main(int argc, char** argv)
     for (const char* file : files) {
         JpegSize size = read_jpeg_size(file);
         if (size.width == 0) {
-            std::fprintf(stderr, "%s: no baseline frame header\n", file);
+            std::fprintf(stderr, "%s: no frame header\n", file);
             return 1;
         }
         double megapixels = double(size.width) * size.height / 1e6;
@@ -330,6 +337,8 @@ int main(int argc, char** argv)
                 ours.command.insert(ours.command.begin() + 1, "--threads=1");
             if (sync)
                 ours.command.insert(ours.command.begin() + 1, "--sync");
+            if (all_kinds)
+                ours.command.insert(ours.command.begin() + 1, "--all-kinds");
             contenders.push_back(ours);
             if (threads) {
                 Contender ours_all;
@@ -339,6 +348,8 @@ int main(int argc, char** argv)
                                             "--threads=" + all_threads);
                 if (sync)
                     ours_all.command.insert(ours_all.command.begin() + 1, "--sync");
+                if (all_kinds)
+                    ours_all.command.insert(ours_all.command.begin() + 1, "--all-kinds");
                 contenders.push_back(ours_all);
             }
 

@@ -2,8 +2,9 @@
 // so that what the decoder refuses for its kind goes through libjpeg. The
 // first byte holds the display choices as for decode_fuzzer. A fault: a
 // failure without a message, a global block left allocated, or other bytes
-// or another message on every stage's fastest paths than on the reference
-// code.
+// or another message on every stage's fastest paths, on one thread or
+// drawing the rows on three whatever the picture's size, than on the
+// reference code.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -58,8 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int blocks = global_blocks_alive();
     Outcome reference = decode(data, size, reference_code_paths());
     Outcome fastest = decode(data, size, fastest_code_paths(3));
-    if (reference.faulty || fastest.faulty || reference.bytes != fastest.bytes ||
-        global_blocks_alive() != blocks)
+    CodePaths threaded_paths = fastest_code_paths(3);
+    threaded_paths.mcu_loop = McuLoop::PIPELINED;
+    Outcome threaded = decode(data, size, threaded_paths);
+    if (reference.faulty || fastest.faulty || threaded.faulty || reference.bytes != fastest.bytes ||
+        reference.bytes != threaded.bytes || global_blocks_alive() != blocks)
         __builtin_trap();
     return 0;
 }

@@ -37,7 +37,25 @@ void repeat_chroma(const int16_t* samples, int16_t* block, int side, const Drawn
 
 }  // namespace
 
-void draw_mcu_row(DecoderState& state, const DrawnLayout& layout, const CoefficientRows& rows)
+CoefficientRows mcu_row_coefficients(const CoefficientPlanes& planes, const DrawnLayout& layout,
+                                     uint32_t m)
+{
+    const McuLayout& mcu = mcu_layout(layout.image_type);
+    CoefficientRows rows = {};
+    rows.luma_blocks = planes.row_blocks[0];
+    for (uint8_t r = 0; r < mcu.luma_rows; ++r)
+        rows.luma[r] = planes.rows[0][std::min(m * mcu.luma_rows + r, planes.row_count[0] - 1)];
+    if (mcu.chroma_blocks > 0)
+        rows.chroma_blocks = planes.row_blocks[1];
+    for (uint8_t k = 0; k < mcu.chroma_blocks; ++k)
+        rows.chroma[k] =
+            planes.rows[1 + k][std::min(m / layout.repeat_down, planes.row_count[1 + k] - 1)];
+    rows.chroma_part_down = static_cast<uint8_t>(m % layout.repeat_down);
+    return rows;
+}
+
+void draw_mcu_row(const DecoderState& state, OutputState& output, const DrawnLayout& layout,
+                  const CoefficientRows& rows)
 {
     const McuLayout& mcu = mcu_layout(layout.image_type);
     const uint32_t mcu_cols = state.block_cols / mcu.luma_columns;
@@ -47,8 +65,8 @@ void draw_mcu_row(DecoderState& state, const DrawnLayout& layout, const Coeffici
     // An MCU has at most four luma blocks and two chroma blocks.
     int16_t* due[6];
     int16_t samples[BLOCK_VALUES];
-    for (uint32_t m = 0; m < mcu_cols && !state.output.image_done; ++m) {
-        int16_t* block = state.output.mcu_buffer;
+    for (uint32_t m = 0; m < mcu_cols && !output.image_done; ++m) {
+        int16_t* block = output.mcu_buffer;
         size_t due_count = 0;
         for (uint8_t r = 0; r < mcu.luma_rows; ++r) {
             for (uint8_t c = 0; c < mcu.luma_columns; ++c, block += BLOCK_VALUES) {
@@ -74,6 +92,6 @@ void draw_mcu_row(DecoderState& state, const DrawnLayout& layout, const Coeffici
                           rows.chroma_part_down);
         }
         transform_blocks(state, due, due_count);
-        store(state.output);
+        store(output);
     }
 }

@@ -19,6 +19,24 @@ struct CoefficientRows {
     uint8_t chroma_part_down;  // which of the chroma block's repeat_down parts this row shows
 };
 
+// Every block row of a frame's components as libjpeg keeps them (each
+// component's block grid rounded up to whole MCUs of its own sampling): the
+// first for luma or gray, then Cb and Cr.
+struct CoefficientPlanes {
+    const CoefficientBlock* const* rows[3];
+    uint32_t row_count[3];
+    uint32_t row_blocks[3];  // blocks in each row
+};
+
+// The rows that drawn MCU row `m` takes from: the frame's last rows stand
+// for the rows of drawn MCUs beyond them.
+CoefficientRows mcu_row_coefficients(const CoefficientPlanes& planes, const DrawnLayout& layout,
+                                     uint32_t m);
+
 // Draws one row of the frame's MCUs, laid out by lay_out_frame for
-// layout.image_type, at the output cursor; stops once image_done is set.
-void draw_mcu_row(DecoderState& state, const DrawnLayout& layout, const CoefficientRows& rows);
+// layout.image_type, at the cursor of `output`, a copy of the state's output
+// or the state's own, through output.mcu_buffer; stops once image_done is
+// set. Reads nothing else of `state` that a drawing changes, so that several
+// threads may draw separate rows at once.
+void draw_mcu_row(const DecoderState& state, OutputState& output, const DrawnLayout& layout,
+                  const CoefficientRows& rows);

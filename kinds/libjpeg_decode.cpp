@@ -1,6 +1,5 @@
 #include "kinds/libjpeg_decode.h"
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdarg>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "image/image_buffer.h"
 #include "kinds/coefficient_output.h"
 #include "kinds/kind_messages.h"
+#include "kinds/row_drawing.h"
 #include "output/mcu_layout.h"
 #include "output/output_kernels.h"
 #include "transform/idct_batch.h"
@@ -36,7 +36,9 @@ constexpr int READ_SHARE = 70;
 // 64 rows a percent, so that every whole percent shows.
 constexpr int32_t PROGRESS_HEIGHT = 64 * 100;
 
-constexpr size_t SOURCE_BUFFER_SIZE = 4096;
+// A read per 64 KB of the file: a 3 MB progressive file took some 700 reads
+// of 4 KB.
+constexpr size_t SOURCE_BUFFER_SIZE = size_t{64} << 10;
 
 struct Session;
 
@@ -68,6 +70,7 @@ struct Session {
     const DecodeRequest* request;
     SecondReading input;
     DrawnLayout layout;
+    CoefficientPlanes planes;
 
     // The outcome: a stop, or a failure of `failure` with its detail.
     bool stopped;
@@ -318,40 +321,50 @@ const CoefficientBlock* block_row(Session& session, jvirt_barray_ptr array, uint
     return rows[0];
 }
 
-// Every MCU row of the drawn layout, from libjpeg's coefficient arrays.
-bool draw_frame(Session& session, jvirt_barray_ptr* arrays)
+// Every block row of every component, found before the drawing, which then
+// calls nothing of libjpeg's and may run on several threads. libjpeg-turbo
+// has no backing store: its arrays stay whole in memory, each row where it
+// is found.
+void find_block_rows(Session& session, jvirt_barray_ptr* arrays)
 {
-    DecoderState& state = *session.state;
-    const DrawnLayout& layout = session.layout;
-    const McuLayout& mcu = mcu_layout(layout.image_type);
-    const jpeg_component_info* comp = session.cinfo.comp_info;
-    const uint32_t mcu_rows = state.block_rows / mcu.luma_rows;
-    CoefficientRows rows = {};
-    rows.luma_blocks = stored_columns(comp[0]);
-    if (mcu.chroma_blocks > 0)
-        rows.chroma_blocks = stored_columns(comp[1]);
-    for (uint32_t m = 0; m < mcu_rows && !state.output.image_done; ++m) {
-        for (uint8_t r = 0; r < mcu.luma_rows; ++r) {
-            uint32_t row = std::min(m * mcu.luma_rows + r, stored_rows(comp[0]) - 1);
-            rows.luma[r] = block_row(session, arrays[0], row);
-        }
-        for (uint8_t k = 0; k < mcu.chroma_blocks; ++k) {
-            uint32_t row = std::min(m / layout.repeat_down, stored_rows(comp[1 + k]) - 1);
-            rows.chroma[k] = block_row(session, arrays[1 + k], row);
-        }
-        rows.chroma_part_down = static_cast<uint8_t>(m % layout.repeat_down);
-        draw_mcu_row(state, layout, rows);
-        int percent =
-            READ_SHARE + static_cast<int>((100 - READ_SHARE) * uint64_t{m + 1} / mcu_rows);
-        if (!state.output.image_done && !show_share(session, percent))
-            return false;
+    jpeg_decompress_struct& cinfo = session.cinfo;
+    CoefficientPlanes& planes = session.planes;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        const uint32_t rows = stored_rows(c);
+        auto** table = static_cast<const CoefficientBlock**>(cinfo.mem->alloc_small(
+            reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, rows * sizeof(void*)));
+        for (uint32_t r = 0; r < rows; ++r)
+            table[r] = block_row(session, arrays[i], r);
+        planes.rows[i] = table;
+        planes.row_count[i] = rows;
+        planes.row_blocks[i] = stored_columns(c);
     }
-    return true;
 }
 
-// Everything that calls into libjpeg, whose errors and warnings come back
-// here by longjmp; neither this frame nor any between it and libjpeg holds
-// an object with a destructor.
+// Shows the share of the drawing done after `rows_done` MCU rows.
+bool on_row_drawn(void* context, uint32_t rows_done)
+{
+    Session& session = *static_cast<Session*>(context);
+    const DecoderState& state = *session.state;
+    const uint32_t mcu_rows = state.block_rows / mcu_layout(session.layout.image_type).luma_rows;
+    const int percent =
+        READ_SHARE + static_cast<int>((100 - READ_SHARE) * uint64_t{rows_done} / mcu_rows);
+    return show_share(session, percent);
+}
+
+// Every MCU row of the drawn layout, from libjpeg's coefficient arrays.
+bool draw_frame(Session& session)
+{
+    DecoderState& state = *session.state;
+    const RowDrawing drawing = {&state, session.layout, session.planes, on_row_drawn, &session};
+    return draw_rows(drawing, state.output, drawing_threads(state));
+}
+
+// Everything that calls into libjpeg, up to the picture laid out and its
+// coefficients' rows found, its errors and warnings coming back here by
+// longjmp; neither this frame nor any between it and libjpeg holds an
+// object with a destructor.
 bool run_session(Session& session)
 {
     if (setjmp(session.jump) != 0)
@@ -380,7 +393,8 @@ bool run_session(Session& session)
     if (!tables_usable(session) || !lay_out(session))
         return false;
     session.state->output.pixel_origin = lock_dib_pixels(session.state->output.dib_handle, 0, 0);
-    return draw_frame(session, arrays);
+    find_block_rows(session, arrays);
+    return true;
 }
 
 void format_detail(char* text, size_t size, DecodeError failure, const char* name,
@@ -466,7 +480,7 @@ DecodeResult decode_through_libjpeg(DecoderState& state, const DecodeRequest& re
     state.output.image_done = false;
     state.output.dib_handle = nullptr;
 
-    bool drawn = run_session(*session);
+    bool drawn = run_session(*session) && draw_frame(*session);
     if (session->created)
         jpeg_destroy_decompress(&session->cinfo);
     if (state.output.pixel_origin != nullptr)

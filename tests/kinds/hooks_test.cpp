@@ -1,5 +1,6 @@
 // The request's hooks during a decode through libjpeg: progress rises to
-// the end, and a stop ends the decode without a message.
+// the end, and a stop ends the decode without a message, while libjpeg
+// reads or while the rows are drawn, on one thread or several.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@ namespace {
 struct Watch {
     std::vector<int> percents;
     size_t stop_after = 0;  // 0: never
+    int stop_above = 100;   // a stop once a share above it is shown
 };
 
 Watch* watch = nullptr;
@@ -26,10 +28,12 @@ void note_progress(ProgressWindow, int32_t y, int32_t height)
 
 bool stop_now(ProgressWindow)
 {
-    return watch->stop_after != 0 && watch->percents.size() >= watch->stop_after;
+    return (watch->stop_after != 0 && watch->percents.size() >= watch->stop_after) ||
+           (!watch->percents.empty() && watch->percents.back() > watch->stop_above);
 }
 
-DecodeResult decode_watched(DecoderState* state, Bytes jpeg, Watch& watched)
+DecodeResult decode_watched(DecoderState* state, Bytes jpeg, Watch& watched,
+                            const CodePaths& paths = CodePaths{})
 {
     watch = &watched;
     std::unique_ptr<FILE, int (*)(FILE*)> stream(fmemopen(jpeg.data(), jpeg.size(), "rb"),
@@ -40,6 +44,7 @@ DecodeResult decode_watched(DecoderState* state, Bytes jpeg, Watch& watched)
     request.size_mode = SIZE_FULL;
     request.show_progress = note_progress;
     request.stop = stop_now;
+    request.paths = paths;
     return load_jpeg_of_any_kind(state, request, true);
 }
 
@@ -77,6 +82,30 @@ TEST(Hooks, AStopWhileLibjpegReadsEndsTheDecodeWithoutAMessage)
     // The record serves the next decode.
     Watch watched;
     DecodeResult next = decode_watched(state.get(), progressive, watched);
+    EXPECT_NE(next.dib, nullptr) << next.message;
+    global_free(next.dib);
+}
+
+TEST(Hooks, AStopWhileTheRowsAreDrawnEndsTheDecodeWithoutAMessage)
+{
+    OwnedDecoderState state = make_decoder_state();
+    Bytes progressive = jpegtran(fixture_bytes("gray_24x901"), {"-progressive"});
+    CodePaths on_threads = fastest_code_paths(3);
+    on_threads.mcu_loop = McuLoop::PIPELINED;
+    for (const CodePaths& paths : {fastest_code_paths(1), on_threads}) {
+        Watch watched;
+        // libjpeg's reading shows up to 70 % of the decode.
+        watched.stop_above = 75;
+        int blocks = global_blocks_alive();
+        DecodeResult result = decode_watched(state.get(), progressive, watched, paths);
+        EXPECT_EQ(result.dib, nullptr);
+        EXPECT_TRUE(result.stopped);
+        EXPECT_EQ(result.message, "");
+        EXPECT_LT(watched.percents.back(), 100);
+        EXPECT_EQ(global_blocks_alive(), blocks);
+    }
+    Watch watched;
+    DecodeResult next = decode_watched(state.get(), progressive, watched, on_threads);
     EXPECT_NE(next.dib, nullptr) << next.message;
     global_free(next.dib);
 }

@@ -46,6 +46,14 @@ const Mode FIVE_MODES[5] = {
 
 Decoded decode(const Bytes& jpeg, Route route, bool gray_only, SizeMode size_mode)
 {
+    return decode_on_paths(
+        jpeg, route, gray_only, size_mode,
+        chosen_code_paths(std::getenv("ORVANE_REFERENCE"), std::getenv("ORVANE_THREADS"), 0));
+}
+
+Decoded decode_on_paths(const Bytes& jpeg, Route route, bool gray_only, SizeMode size_mode,
+                        const CodePaths& paths)
+{
     Bytes copy = jpeg;
     std::unique_ptr<FILE, int (*)(FILE*)> stream(fmemopen(copy.data(), copy.size(), "rb"),
                                                  std::fclose);
@@ -54,8 +62,7 @@ Decoded decode(const Bytes& jpeg, Route route, bool gray_only, SizeMode size_mod
     request.name = "test.jpg";
     request.gray_only = gray_only;
     request.size_mode = size_mode;
-    request.paths =
-        chosen_code_paths(std::getenv("ORVANE_REFERENCE"), std::getenv("ORVANE_THREADS"), 0);
+    request.paths = paths;
     Decoded decoded;
     switch (route) {
     case Route::FAITHFUL:

@@ -28,6 +28,9 @@ struct Decoded {
 };
 
 Decoded decode(const Bytes& jpeg, Route route, bool gray_only, SizeMode size_mode);
+// The same on the given code paths instead of the programs' choice.
+Decoded decode_on_paths(const Bytes& jpeg, Route route, bool gray_only, SizeMode size_mode,
+                        const CodePaths& paths);
 
 struct Mode {
     const char* name;
