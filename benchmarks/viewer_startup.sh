@@ -6,8 +6,8 @@
 # ORVANE_OTHER_VIEWER=PATH puts that viewer (an older build, say) in the
 # place of the reference code.
 # "Complete" means the client area equals the converter's BMP pixel for
-# pixel (viewer_startup_probe reads the window back about every millisecond
-# plus the time of one capture).
+# pixel (viewer_startup_probe checks three of its rows about every
+# millisecond, and reads the whole window back once they are there).
 #   benchmarks/viewer_startup.sh [BUILD_DIR] [RUNS] [PICTURE.jpg...]
 # The pictures default to the corpus's 3 MP and 12 MP 4:2:0 files
 # (../shared/bench-corpus, or the folder ORVANE_BENCH_CORPUS names).
