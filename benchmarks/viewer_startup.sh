@@ -44,7 +44,9 @@ cleanup() {
 trap cleanup EXIT
 
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 2560x2048x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# Without a reset when the last client leaves, as a desktop's server stays
+# up between programs: a probe connecting during a reset was refused.
+Xvfb -displayfd 3 -screen 0 2560x2048x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r -t 20 number <"$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
