@@ -4,10 +4,12 @@
 # manager): the fast paths and the reference code (ORVANE_REFERENCE=1) in
 # turn, after one start of each not counted, and the medians of RUNS starts.
 # ORVANE_OTHER_VIEWER=PATH puts that viewer (an older build, say) in the
-# place of the reference code.
+# place of the reference code; ORVANE_FLOOR=1 puts there the build's
+# viewer_startup_floor, a Qt program given the converter's BMP, which shows
+# the picture already decoded: the floor under the viewer's time.
 # "Complete" means the client area equals the converter's BMP pixel for
-# pixel (viewer_startup_probe reads the window back about every millisecond
-# plus the time of one capture).
+# pixel (viewer_startup_probe checks three of its rows about every
+# millisecond, and reads the whole window back once they are there).
 #   benchmarks/viewer_startup.sh [BUILD_DIR] [RUNS] [PICTURE.jpg...]
 # The pictures default to the corpus's 3 MP and 12 MP 4:2:0 files
 # (../shared/bench-corpus, or the folder ORVANE_BENCH_CORPUS names).
@@ -21,6 +23,11 @@ viewer=$build/shell/orvane
 converter=$build/tools/orvane-convert
 probe=$build/benchmarks/viewer_startup_probe
 other_viewer=${ORVANE_OTHER_VIEWER:-}
+floor=
+if [ -n "${ORVANE_FLOOR:-}" ]; then
+  other_viewer=$build/benchmarks/viewer_startup_floor
+  floor=1
+fi
 for program in "$viewer" "$converter" "$probe" ${other_viewer:+"$other_viewer"}; do
   if [ ! -x "$program" ]; then
     echo "viewer_startup: no $program (build with the viewer)" >&2
@@ -44,7 +51,9 @@ cleanup() {
 trap cleanup EXIT
 
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 2560x2048x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# Without a reset when the last client leaves, as a desktop's server stays
+# up between programs: a probe connecting during a reset was refused.
+Xvfb -displayfd 3 -screen 0 2560x2048x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r -t 20 number <"$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
@@ -60,15 +69,16 @@ median() {
 # One start: appends "shown painted interval" to the path's file.
 start() {
   local index=$1 path=$2
-  local program=$viewer environment=()
+  local program=$viewer environment=() shown=${pictures[index]}
   if [ "$path" = reference ]; then
     if [ -n "$other_viewer" ]; then
       program=$other_viewer
     else
       environment=(ORVANE_REFERENCE=1)
     fi
+    if [ -n "$floor" ]; then shown=$work/$index.bmp; fi
   fi
-  env "${environment[@]}" "$probe" "$program" "${pictures[index]}" "$work/$index.bmp" \
+  env "${environment[@]}" "$probe" "$program" "$shown" "$work/$index.bmp" \
     >>"$work/$index.$path"
 }
 
@@ -96,7 +106,9 @@ echo "$(uname -n), $(nproc) hardware threads, load average $(cut -d' ' -f1-3 /pr
 echo "medians of $runs starts, milliseconds from launch; window = first viewable,"
 echo "picture = client area equal to the converter's BMP (within the capture interval)"
 second=reference
-if [ -n "$other_viewer" ]; then
+if [ -n "$floor" ]; then
+  second=floor
+elif [ -n "$other_viewer" ]; then
   second=other
   echo "other = $other_viewer"
 fi

@@ -1,13 +1,15 @@
 // Times one start of the viewer on an X server: launches it on a picture and
 // reads its window back until the client area holds exactly the pixels of
 // the converter's BMP of that picture. Prints three figures in milliseconds
-// from the launch: the window first viewable, the picture complete (the end
-// of the first capture that matched: an upper bound), and the capture
-// interval at that moment (the resolution). Needs a 24-bit TrueColor screen.
+// from the launch: the window first viewable, the picture complete (when the
+// server made the first capture that matched, told by the start of its
+// reply: an upper bound), and the time since the check before it (the
+// resolution). Needs a 24-bit TrueColor screen.
 //
 //   viewer_startup_probe VIEWER PICTURE.jpg EXPECTED.bmp
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -135,34 +138,65 @@ xcb_window_t find_window(xcb_connection_t* connection, xcb_window_t root, xcb_at
     return XCB_WINDOW_NONE;
 }
 
-// Whether the bottom of the window holds the picture: the client area lies
-// below the menu bar, as wide as the picture when the window fits it.
-bool shows_picture(xcb_connection_t* connection, xcb_window_t window, const Picture& picture)
+// The rows of the picture checked before a whole capture: top, middle and
+// bottom, so that the whole picture is read back (which takes the server
+// tens of milliseconds at 12 MP, time the viewer would wait on it) only
+// once they are there.
+constexpr int SAMPLE_ROWS = 3;
+
+// The client area's pixels of `rows` picture rows from `first`, as 0x00RRGGBB
+// values: the client lies at the bottom left of the window, below the menu
+// bar, as wide as the picture when the window fits it, wider (the menu
+// bar's width) when the picture is narrow. `executed` gets a time at which
+// the server had made the capture: when its reply began to arrive.
+bool capture_rows(xcb_connection_t* connection, xcb_window_t window, const Picture& picture,
+                  int first, int rows, std::vector<uint32_t>& pixels, double& executed)
 {
     auto geometry =
         reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    if (!geometry || geometry->width != picture.width || geometry->height < picture.height)
+    if (!geometry || geometry->width < picture.width || geometry->height < picture.height)
         return false;
-    auto image = reply(
-        xcb_get_image_reply(connection,
-                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
-                                          static_cast<int16_t>(geometry->height - picture.height),
-                                          static_cast<uint16_t>(picture.width),
-                                          static_cast<uint16_t>(picture.height), ~0u),
-                            nullptr));
+    const xcb_get_image_cookie_t cookie =
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
+                      static_cast<int16_t>(geometry->height - picture.height + first),
+                      static_cast<uint16_t>(picture.width), static_cast<uint16_t>(rows), ~0u);
+    xcb_flush(connection);
+    pollfd readable = {xcb_get_file_descriptor(connection), POLLIN, 0};
+    poll(&readable, 1, -1);
+    executed = now();
+    auto image = reply(xcb_get_image_reply(connection, cookie, nullptr));
     if (!image)
         return false;
+    const size_t count = static_cast<size_t>(picture.width) * rows;
     if (image->depth != 24 ||
-        static_cast<size_t>(xcb_get_image_data_length(image.get())) != 4 * picture.pixels.size())
+        static_cast<size_t>(xcb_get_image_data_length(image.get())) != 4 * count)
         fail("the screen is not 24-bit TrueColor at 32 bits per pixel");
     const uint8_t* data = xcb_get_image_data(image.get());
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        const uint32_t pixel =
-            uint32_t{data[4 * i + 2]} << 16 | uint32_t{data[4 * i + 1]} << 8 | data[4 * i];
-        if (pixel != picture.pixels[i])
+    pixels.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] = uint32_t{data[4 * i + 2]} << 16 | uint32_t{data[4 * i + 1]} << 8 | data[4 * i];
+    return true;
+}
+
+bool rows_match(const Picture& picture, int first, const std::vector<uint32_t>& pixels)
+{
+    return std::equal(pixels.begin(), pixels.end(),
+                      picture.pixels.begin() + static_cast<ptrdiff_t>(first) * picture.width);
+}
+
+// Whether the window shows the whole picture; `executed` as for capture_rows.
+bool shows_picture(xcb_connection_t* connection, xcb_window_t window, const Picture& picture,
+                   double& executed)
+{
+    std::vector<uint32_t> pixels;
+    for (int i = 0; i < SAMPLE_ROWS; ++i) {
+        const int row = (picture.height - 1) * i / (SAMPLE_ROWS - 1);
+        if (!capture_rows(connection, window, picture, row, 1, pixels, executed) ||
+            !rows_match(picture, row, pixels))
             return false;
     }
-    return true;
+    return capture_rows(connection, window, picture, 0, picture.height, pixels, executed) &&
+           rows_match(picture, 0, pixels);
 }
 
 }  // namespace
@@ -206,9 +240,10 @@ int main(int argc, char** argv)
             if (window != XCB_WINDOW_NONE)
                 shown = now();
         }
-        if (window != XCB_WINDOW_NONE && shows_picture(connection, window, picture)) {
-            painted = now();
-            interval = capture - previous_capture;
+        double executed = 0;
+        if (window != XCB_WINDOW_NONE && shows_picture(connection, window, picture, executed)) {
+            painted = executed;
+            interval = executed - previous_capture;
         }
         previous_capture = capture;
         usleep(1000);

@@ -22,6 +22,7 @@
 #include "shell/picture_list.h"
 #include "shell/progress.h"
 #include "shell/shell_state.h"
+#include "shell/startup_decode.h"
 #include "shell/titles.h"
 #include "shell/zoom.h"
 #include "text/control_characters.h"
@@ -113,15 +114,9 @@ void set_title(const char* title)
     show_picture_title();
 }
 
-// Runs the decoder on file_name, the menus of File and Display closed
-// meanwhile. A close asked for during the decode closes the window after
-// it; the result then tells a stop.
-DecodeResult run_decode()
+// The decode of file_name with the Display choices, `name` naming it.
+DecodeRequest current_request(const std::string& name)
 {
-    shell.reload_pending = false;
-    shell.decoding = true;
-    update_menu();
-    std::string name = name_in_messages(shell.file_name);
     DecodeRequest request;
     request.path = shell.file_name.c_str();
     request.name = name.c_str();
@@ -132,7 +127,20 @@ DecodeResult run_decode()
     request.show_progress = show_progress;
     request.idle = keep_answering;
     request.stop = close_asked;
-    DecodeResult decoded = load_jpeg_of_any_kind(decoder_state.get(), request, shell.all_kinds);
+    return request;
+}
+
+// Runs the decoder on file_name, the menus of File and Display closed
+// meanwhile. A close asked for during the decode closes the window after
+// it; the result then tells a stop.
+DecodeResult run_decode()
+{
+    shell.reload_pending = false;
+    shell.decoding = true;
+    update_menu();
+    std::string name = name_in_messages(shell.file_name);
+    DecodeRequest request = current_request(name);
+    DecodeResult decoded = decode_of_any_kind(decoder_state.get(), request, shell.all_kinds);
     shell.decoding = false;
     if (shell.close_pending) {
         shell.close_pending = false;
@@ -252,6 +260,12 @@ void open_file()
     // The area under the closed dialog is painted before the decode starts.
     update_window(shell.main_window);
     decode_and_report(chosen);
+}
+
+void begin_decode_of_start_file()
+{
+    std::string name = name_in_messages(shell.file_name);
+    begin_startup_decode(decoder_state.get(), current_request(name), shell.all_kinds);
 }
 
 void decode_current_file()

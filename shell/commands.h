@@ -9,6 +9,9 @@ void open_file();
 // Decodes file_name and shows the picture, or reports why it cannot; a
 // failure keeps the picture shown, with its file and title.
 void decode_current_file();
+// Begins, on a thread, the decode of file_name that decode_current_file
+// will take over, while the window is still being made.
+void begin_decode_of_start_file();
 // The Display choices; each decodes the picture shown again with it.
 void choose_size(uint16_t command);
 void toggle_gray_only();

@@ -1,11 +1,13 @@
 #include "shell/viewer_main.h"
 
 #include "kinds/all_kinds.h"
+#include "shell/commands.h"
 #include "shell/display.h"
 #include "shell/file_name.h"
 #include "shell/menu.h"
 #include "shell/resources.h"
 #include "shell/shell_state.h"
+#include "shell/startup_decode.h"
 #include "shell/window_procedure.h"
 
 ShellState shell;
@@ -27,6 +29,10 @@ int viewer_main(const std::string& file_argument, bool all_kinds)
         all_kinds_available() && (all_kinds || read_setting(ALL_KINDS_SETTING, false));
     shell.file_name = file_argument;
     split_file_name(shell.file_name, shell.base_name, shell.extension);
+    // The file is read and decoded while the window is made; the window,
+    // shown empty first, then takes the decode over with its titles.
+    if (!shell.file_name.empty())
+        begin_decode_of_start_file();
 
     WindowClass window_class{};
     window_class.class_name = CLASS_NAME;
@@ -50,5 +56,7 @@ int viewer_main(const std::string& file_argument, bool all_kinds)
         if (!shell.file_name.empty())
             send_message(window, WM_COMMAND, CMD_REDRAW, 0);
     }
-    return run_message_loop();
+    int code = run_message_loop();
+    drop_startup_decode();
+    return code;
 }

@@ -5,16 +5,27 @@
 #include <new>
 
 #include "image/dib_header.h"
+#include "memory/memory.h"
 #include "platform/qt/qt_window.h"
 
 namespace {
+
+// A global block, freed with its owner.
+struct BlockDeleter {
+    void operator()(GlobalBlock* block) const { global_free(block); }
+};
+using OwnedBlock = std::unique_ptr<GlobalBlock, BlockDeleter>;
 
 struct PictureCache {
     int32_t width = 0;
     int32_t height = 0;
     QRgb colours[256] = {};
-    QImage image;                       // DIB row r at image row height - 1 - r
-    std::unique_ptr<uint8_t[]> source;  // the 8-bit rows each image row was made from
+    // The image and the rows it was made from are global blocks, which come
+    // in huge pages from 2 MiB: a 3 MP picture, first painted, then takes a
+    // few page faults instead of some 3,700.
+    QImage image;  // DIB row r at image row height - 1 - r, over pixels
+    OwnedBlock pixels;
+    OwnedBlock source;                  // the 8-bit rows each image row was made from
     std::unique_ptr<bool[]> converted;  // by DIB row
 };
 
@@ -26,13 +37,19 @@ bool reset_cache(int32_t width, int32_t height)
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (cache.width != width || cache.height != height) {
         cache = PictureCache{};
-        QImage image(width, height, QImage::Format_RGB32);
-        std::unique_ptr<uint8_t[]> source(new (std::nothrow) uint8_t[pixels]);
+        OwnedBlock image_pixels(global_alloc(uint64_t{pixels} * sizeof(QRgb)));
+        OwnedBlock source(global_alloc(pixels));
         std::unique_ptr<bool[]> converted(new (std::nothrow) bool[static_cast<size_t>(height)]);
-        if (image.isNull() || source == nullptr || converted == nullptr)
+        if (image_pixels == nullptr || source == nullptr || converted == nullptr)
+            return false;
+        QImage image(global_lock(image_pixels.get()), width, height,
+                     static_cast<qsizetype>(width) * static_cast<qsizetype>(sizeof(QRgb)),
+                     QImage::Format_RGB32);
+        if (image.isNull())
             return false;
         cache.width = width;
         cache.height = height;
+        cache.pixels = std::move(image_pixels);
         cache.image = std::move(image);
         cache.source = std::move(source);
         cache.converted = std::move(converted);
@@ -61,7 +78,7 @@ const QImage* cached_picture(const uint8_t* header, const uint8_t* bits, int32_t
     const size_t row_bytes = static_cast<size_t>(width);
     for (int32_t row = low; row < high; ++row) {
         const uint8_t* from = bits + (row - first_scan) * stride;
-        uint8_t* kept = cache.source.get() + static_cast<size_t>(row) * row_bytes;
+        uint8_t* kept = global_lock(cache.source.get()) + static_cast<size_t>(row) * row_bytes;
         if (cache.converted[row] && std::memcmp(kept, from, row_bytes) == 0)
             continue;
         auto* line = reinterpret_cast<QRgb*>(cache.image.scanLine(height - 1 - row));

@@ -46,6 +46,37 @@ TEST_F(CommandsTest, DecodesTheFileNamedAtStartBeforeTheWindowIsShown)
     EXPECT_EQ(platform.client_height, 200);
 }
 
+// The file named at start is decoded on a thread while the window is made;
+// the window's titles, its answering and a close asked for meanwhile go as
+// in a decode run in the window, as a file opened later has them.
+TEST_F(CommandsTest, FileNamedAtStartShowsTheTitlesOfADecodeInTheWindow)
+{
+    scripted_decodes.push_back({.width = 64, .height = 1000, .image_type = IMAGE_444});
+    start("/pics/HOUSE.JPG");
+    std::vector<std::string> at_start = platform.titles;
+    int dispatches_at_start = platform.dispatches;
+
+    platform.titles.clear();
+    platform.dispatches = 0;
+    open("/pics/HOUSE.JPG", {.width = 64, .height = 1000, .image_type = IMAGE_444});
+    EXPECT_EQ(at_start.size(), 16u);
+    EXPECT_EQ(at_start, platform.titles);
+    EXPECT_EQ(dispatches_at_start, platform.dispatches);
+}
+
+TEST_F(CommandsTest, CloseDuringTheDecodeOfTheFileNamedAtStartEndsItWithoutAPicture)
+{
+    scripted_decodes.push_back({.width = 64, .height = 4000});
+    platform.pending.push_back([&] { send_message(platform.window, WM_CLOSE, 0, 0); });
+    start("/pics/slow.jpg");
+
+    EXPECT_EQ(platform.dispatches, 1);
+    EXPECT_TRUE(platform.message_boxes.empty());
+    EXPECT_TRUE(platform.destroyed);
+    EXPECT_TRUE(platform.quit_posted);
+    EXPECT_EQ(shell.image_dib, nullptr);
+}
+
 TEST_F(CommandsTest, PathsOfAnyLengthReachTheDecoderWhole)
 {
     std::string path = "/tmp/" + std::string(300, 'd') + "/" + std::string(200, 'n') + ".jpg";

@@ -929,6 +929,9 @@ private:
 // `path` and `steps` once it is shown; the child exits 0 if they return true.
 void in_capped_child(const std::string& path, const std::function<bool(MainWindow*)>& steps)
 {
+    // One heap for every thread: the heap of another (the start-up decode's)
+    // would have room left in its reservation, which the cap cannot take.
+    mallopt(M_ARENA_MAX, 1);
     bool passed = false;
     run_viewer(path, [&](MainWindow* window) { passed = steps(window); });
     // Without the destructors of the program's statics, which would take
