@@ -30,12 +30,14 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 # start_xvfb WIDTHxHEIGHT: an X server on a display it picks itself, as
-# DISPLAY.
+# DISPLAY. It does not reset when its last client leaves, as a desktop's
+# server stays up: a client connecting during a reset is refused, and the
+# reset forgets the root window's properties.
 start_xvfb() {
   local number
   mkfifo "$work/display"
   # Opening the pipe waits for its reader: in the background.
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 "${1}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   session_pids+=($!)
   read -r -t 20 number <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$number"

@@ -14,9 +14,7 @@ picture=$3
 
 source "$(dirname "$0")/session.sh"
 start_xvfb 1024x768
-# As a desktop's settings tell it to programs. The server forgets the root
-# window's properties when its last client goes: one stays connected.
-keep xprop -root -spy RESOURCE_MANAGER >/dev/null
+# As a desktop's settings tell it to programs.
 for _ in $(seq 1 50); do
   xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER $'Xft.dpi:\t144\n'
   xprop -root RESOURCE_MANAGER | grep -q 144 && break
