@@ -83,11 +83,16 @@ function endDecode(state) {
 }
 
 // For the speed measurements: the worker's decode time, and the time from
-// the choice to the frame that shows the picture.
+// the choice to the end of the frame that shows the picture, a task queued
+// from that frame's animation callback running once its rendering is done.
 function recordTimes(decodeMs) {
   document.body.dataset.decodeMs = decodeMs.toFixed(1);
   requestAnimationFrame(() => {
-    document.body.dataset.drawnMs = (performance.now() - chosenAt).toFixed(1);
+    const frameDone = new MessageChannel();
+    frameDone.port1.onmessage = () => {
+      document.body.dataset.drawnMs = (performance.now() - chosenAt).toFixed(1);
+    };
+    frameDone.port2.postMessage(null);
   });
 }
 
