@@ -14,6 +14,9 @@ const SIMD_PROBE = new Uint8Array([
 ]);
 
 const SIZE_MODES = { full: 0, half: 1, auto: 255 };
+// The rows done are sent at most this often: each message makes the page
+// draw a frame, which on a machine of few cores would slow the decode down.
+const PROGRESS_INTERVAL_MS = 50;
 const CONVERTER_PREFIX = 'orvane-convert: ';
 
 const build = WebAssembly.validate(SIMD_PROBE) ? 'simd' : 'plain';
@@ -65,7 +68,13 @@ async function decode({ file, grayOnly, size }) {
     refuse([`Can't open ${file.name}...`]);
     return;
   }
-  rowsHandler = (rowsDone, height) => postMessage({ type: 'progress', rowsDone, height });
+  let progressSent = performance.now();
+  rowsHandler = (rowsDone, height) => {
+    const now = performance.now();
+    if (now - progressSent < PROGRESS_INTERVAL_MS) return;
+    progressSent = now;
+    postMessage({ type: 'progress', rowsDone, height });
+  };
   const pointer = module._malloc(Math.max(input.length, 1));
   module.HEAPU8.set(input, pointer);
   const started = performance.now();
