@@ -12,8 +12,8 @@
 // (npm ci in tests/web) and the corpus (../shared/bench-corpus, or the folder
 // ORVANE_BENCH_CORPUS names).
 import { spawnSync } from 'node:child_process';
-import { openSync, readFileSync } from 'node:fs';
-import { basename, join, resolve } from 'node:path';
+import { openSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { serveFolder } from '../scripts/serve_static.mjs';
 import { decodeInPage, openBrowser } from '../tests/web/browser.mjs';
 import { CHECKOUT, PAGE } from '../tests/web/paths.mjs';
@@ -54,8 +54,12 @@ async function openPage(folder) {
 }
 
 // One decode of `file` in the page: its decode and choice-to-canvas times.
-async function timeDecode(page, file, buffer) {
-  if ((await decodeInPage(page, { name: basename(file), mimeType: 'image/jpeg', buffer })) !== 'shown')
+// The browser is given the file's path, and reads the file as it reads a
+// file that a user chooses; the choice is emptied first, as the same path
+// chosen again is no change.
+async function timeDecode(page, file) {
+  await page.setInputFiles('#file', []);
+  if ((await decodeInPage(page, file)) !== 'shown')
     throw new Error(`the page refused ${file}`);
   await page.waitForFunction(() => document.body.dataset.drawnMs !== undefined);
   return page.evaluate(() => [Number(document.body.dataset.decodeMs), Number(document.body.dataset.drawnMs)]);
@@ -64,12 +68,11 @@ async function timeDecode(page, file, buffer) {
 // Medians over `runs` decodes in each page, one decode in each in turn, after
 // one in each that is not counted.
 async function pagesMs(pages, file, size) {
-  const buffer = readFileSync(file);
   for (const { page } of pages) await page.selectOption('#size', size);
   const times = pages.map(() => ({ decode: [], drawn: [] }));
   for (let i = 0; i <= runs; ++i) {
     for (const [p, { page }] of pages.entries()) {
-      const [decode, drawn] = await timeDecode(page, file, buffer);
+      const [decode, drawn] = await timeDecode(page, file);
       if (i > 0) {
         times[p].decode.push(decode);
         times[p].drawn.push(drawn);
