@@ -22,9 +22,48 @@ const CONVERTER_PREFIX = 'orvane-convert: ';
 const build = WebAssembly.validate(SIMD_PROBE) ? 'simd' : 'plain';
 importScripts(`orvane-${build}.js`);
 
+// The warm-up before the page is ready: a small 4:2:0 picture decoded at
+// both sizes this many times, as the engine first compiles the module into
+// quick, slow code and optimises a function once it has run a while; then
+// the memory that a 4 MP picture's DIB and canvas pixels take is touched
+// once, so that the first picture chosen finds the module's code and memory
+// ready.
+const WARM_UP_PICTURE = 'warm_up.jpg';
+const WARM_UP_ROUNDS = 20;
+const WARM_UP_BYTES = 5 * 4 * 1024 * 1024;
+
 let rowsHandler = null;
+
+async function warmUp(module) {
+  let bytes;
+  try {
+    bytes = new Uint8Array(await (await fetch(WARM_UP_PICTURE)).arrayBuffer());
+  } catch {
+    return; // served without it: the first decodes are slower, no more
+  }
+  const pointer = module._malloc(bytes.length);
+  module.HEAPU8.set(bytes, pointer);
+  withString(module, WARM_UP_PICTURE, (namePointer) => {
+    for (let round = 0; round < WARM_UP_ROUNDS; ++round) {
+      for (const size of [SIZE_MODES.full, SIZE_MODES.half]) {
+        if (module._orvane_decode(pointer, bytes.length, namePointer, 0, size)) module._orvane_rgba();
+      }
+    }
+  });
+  module._orvane_release();
+  module._free(pointer);
+  const room = module._malloc(WARM_UP_BYTES);
+  if (room !== 0) {
+    module.HEAPU8.fill(0, room, room + WARM_UP_BYTES);
+    module._free(room);
+  }
+}
+
 const loaded = createOrvane({
   onDecodeProgress: (rowsDone, height) => rowsHandler?.(rowsDone, height),
+}).then(async (module) => {
+  await warmUp(module);
+  return module;
 });
 
 function copyOut(module, pointer, size) {
