@@ -35,11 +35,14 @@ const WARM_UP_BYTES = 5 * 4 * 1024 * 1024;
 let rowsHandler = null;
 
 async function warmUp(module) {
+  // Served without it, the first decodes are slower, no more.
   let bytes;
   try {
-    bytes = new Uint8Array(await (await fetch(WARM_UP_PICTURE)).arrayBuffer());
+    const response = await fetch(WARM_UP_PICTURE);
+    if (!response.ok) return;
+    bytes = new Uint8Array(await response.arrayBuffer());
   } catch {
-    return; // served without it: the first decodes are slower, no more
+    return;
   }
   const pointer = module._malloc(bytes.length);
   module.HEAPU8.set(bytes, pointer);
