@@ -58,6 +58,8 @@ done
 rm -rf out/web
 mkdir -p out/web
 cp web/index.html web/style.css web/page.js web/png_file.js web/titles.js web/decode_worker.js out/web/
+# The small picture that the worker decodes to warm up, a fixture of the tests.
+cp tests/fixtures/420_227x149.jpg out/web/warm_up.jpg
 cp build-wasm-simd/web/orvane-simd.js build-wasm-simd/web/orvane-simd.wasm out/web/
 cp build-wasm/web/orvane-plain.js build-wasm/web/orvane-plain.wasm out/web/
 echo "The page is in $(pwd)/out/web/"

@@ -17,10 +17,13 @@ const failure = document.getElementById('failure');
 const message = document.getElementById('message');
 const hint = document.getElementById('hint');
 const canvas = document.getElementById('picture');
+// The worker's bitmap is shown as it is, without a copy into a 2D canvas.
+const view = canvas.getContext('bitmaprenderer');
 
 const worker = new Worker('decode_worker.js');
 let current = null; // the file shown or being decoded
-let saved = null; // the picture shown: its BMP's file header, its DIB and its file's name
+let saved = null; // the picture shown: its file's name; the worker keeps its BMP
+const bmpsWanted = []; // resolves each BMP asked of the worker, in order
 let decoding = false;
 let chosenAt = 0; // when the decode shown last was asked for
 
@@ -60,6 +63,7 @@ function decodeCurrent() {
   fileInput.disabled = sizeChoice.disabled = grayChoice.disabled = redrawButton.disabled = true;
   saveButton.disabled = savePngButton.disabled = true;
   saved = null;
+  view.transferFromImageBitmap(null);
   canvas.width = canvas.height = 0;
   fitCanvas();
   failure.hidden = true;
@@ -68,10 +72,7 @@ function decodeCurrent() {
   const file = current;
   chosenAt = performance.now();
   delete document.body.dataset.drawnMs;
-  file.arrayBuffer().then((bytes) => {
-    worker.postMessage(
-      { bytes, name: file.name, grayOnly: grayChoice.checked, size: sizeChoice.value }, [bytes]);
-  }, () => showRefusal([`Can't open ${file.name}...`]));
+  worker.postMessage({ type: 'decode', file, grayOnly: grayChoice.checked, size: sizeChoice.value });
 }
 
 function endDecode(state) {
@@ -82,21 +83,26 @@ function endDecode(state) {
 }
 
 // For the speed measurements: the worker's decode time, and the time from
-// the choice to the frame that shows the picture.
+// the choice to the end of the frame that shows the picture, a task queued
+// from that frame's animation callback running once its rendering is done.
 function recordTimes(decodeMs) {
   document.body.dataset.decodeMs = decodeMs.toFixed(1);
   requestAnimationFrame(() => {
-    document.body.dataset.drawnMs = (performance.now() - chosenAt).toFixed(1);
+    const frameDone = new MessageChannel();
+    frameDone.port1.onmessage = () => {
+      document.body.dataset.drawnMs = (performance.now() - chosenAt).toFixed(1);
+    };
+    frameDone.port2.postMessage(null);
   });
 }
 
-function showPicture({ width, height, imageType, half, rgba, fileHeader, dib, decodeMs }) {
+function showPicture({ width, height, imageType, half, bitmap, decodeMs }) {
   canvas.width = width;
   canvas.height = height;
   fitCanvas();
-  canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+  view.transferFromImageBitmap(bitmap);
   setTitle(pictureTitle(current.name, width, height, imageType, half));
-  saved = { fileHeader, dib, name: current.name };
+  saved = { name: current.name };
   saveButton.disabled = savePngButton.disabled = false;
   recordTimes(decodeMs);
   endDecode('shown');
@@ -134,6 +140,9 @@ worker.onmessage = ({ data }) => {
   case 'refused':
     showRefusal(data.lines);
     break;
+  case 'bmp':
+    bmpsWanted.shift()?.(data);
+    break;
   }
 };
 
@@ -145,10 +154,18 @@ function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
 }
 
+// The shown picture's BMP file header and DIB, from the worker.
+function shownBmp() {
+  return new Promise((resolve) => {
+    bmpsWanted.push(resolve);
+    worker.postMessage({ type: 'bmp' });
+  });
+}
+
 // The converter's indexed PNG; where the browser has no zlib stream, the
 // canvas's own PNG: true colour, of the same pixels.
-function pngOf({ dib }) {
-  if (typeof CompressionStream === 'function') return indexedPng(dib);
+function shownPng() {
+  if (typeof CompressionStream === 'function') return shownBmp().then(({ dib }) => indexedPng(dib));
   return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
 }
 
@@ -162,12 +179,14 @@ fileInput.addEventListener('change', () => openFile(fileInput.files[0]));
 redrawButton.addEventListener('click', decodeCurrent);
 saveButton.addEventListener('click', () => {
   if (saved === null) return;
-  download(new Blob([saved.fileHeader, saved.dib], { type: 'image/bmp' }), savedName(saved.name, 'bmp'));
+  const { name } = saved;
+  shownBmp().then(({ fileHeader, dib }) =>
+    download(new Blob([fileHeader, dib], { type: 'image/bmp' }), savedName(name, 'bmp')));
 });
 savePngButton.addEventListener('click', () => {
   if (saved === null) return;
   const { name } = saved;
-  pngOf(saved).then((blob) => download(blob, savedName(name, 'png')));
+  shownPng().then((blob) => download(blob, savedName(name, 'png')));
 });
 
 // A file dropped anywhere on the page is opened; of several, the first.

@@ -35,11 +35,13 @@ export function pictureTitle(name, width, height, imageType, half) {
   return `${APP_TITLE} <${baseName}${extension} ${width}x${height} ${tag}>${half ? ' shrinked 2x' : ''}`;
 }
 
-// The percentage shown when `rowsDone` of `height` output rows are done, or
-// -1 when the title stays as it is: it changes only at multiples of 64 rows.
+// The percentage that the title shows once `rowsDone` of `height` output
+// rows are done: it changes only at multiples of 64 rows, so it is the last
+// multiple's; -1 before the first, while the title stays as it was.
 export function progressPercent(rowsDone, height) {
-  if (height <= 0 || rowsDone % 64 !== 0) return -1;
-  return Math.min(100, Math.floor((rowsDone * 100) / height));
+  const titledRows = rowsDone - (rowsDone % 64);
+  if (height <= 0 || titledRows <= 0) return -1;
+  return Math.min(100, Math.floor((titledRows * 100) / height));
 }
 
 export function progressTitle(name, percent) {

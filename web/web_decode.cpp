@@ -170,7 +170,8 @@ EMSCRIPTEN_KEEPALIVE const char* orvane_code_path()
     return code_path_name(fastest_code_path());
 }
 
-// Frees the last picture and its lines once the page has copied them.
+// Frees the last picture and its lines; the next decode frees them too, so
+// that the worker may keep a picture's BMP until the page saves it.
 EMSCRIPTEN_KEEPALIVE void orvane_release()
 {
     release_last();

@@ -45,7 +45,7 @@ export async function openBrowser({ deviceScaleFactor = 1 } = {}) {
   };
 }
 
-// Chooses `file` ({name, mimeType, buffer}) in the page and waits for the
+// Chooses `file` ({name, mimeType, buffer}, or a file's path) in the page and waits for the
 // decode to end; the state is cleared first, so that only this decode's end
 // is seen.
 export async function decodeInPage(page, file) {

@@ -145,6 +145,34 @@ for (const picture of PICTURES) {
   });
 }
 
+// The worker keeps the picture's BMP; each save asks it for a copy. A save
+// whose answer was lost would wait for ever: the test fails after 20 s.
+test('Save BMP and Save PNG clicked at once each save the picture shown', { timeout: 20_000 }, async () => {
+  const picture = PICTURES[2];
+  const native = convert(picture, FIXTURES, picture.name);
+  assert.equal(native.status, 0, native.lines);
+  await choose(picture);
+  assert.equal(await decodeInPage(page, { name: picture.name, mimeType: 'image/jpeg', buffer: readFileSync(join(FIXTURES, picture.name)) }), 'shown');
+  const downloads = [];
+  const both = new Promise((resolve) => {
+    const saved = (download) => {
+      if (downloads.push(download) === 2) resolve();
+    };
+    page.on('download', saved);
+  });
+  await page.evaluate(() => {
+    document.getElementById('save').click();
+    document.getElementById('save-png').click();
+  });
+  await both;
+  const files = Object.fromEntries(await Promise.all(downloads.map(async (download) =>
+    [download.suggestedFilename(), readFileSync(await download.path())])));
+  assert.deepEqual(Object.keys(files).sort(), ['gray_100x75.bmp', 'gray_100x75.png']);
+  assert.ok(files['gray_100x75.bmp'].equals(native.bmp), 'the saved BMP differs');
+  const nativePng = pngParts(convert(picture, FIXTURES, picture.name, 'png').bmp);
+  assert.ok(pngParts(files['gray_100x75.png']).rows.equals(nativePng.rows), 'the PNG\'s rows differ from the converter\'s');
+});
+
 test('without a zlib stream, Save PNG gives the canvas\'s true-colour PNG of the same pixels', async () => {
   const picture = PICTURES[0];
   const native = convert(picture, FIXTURES, picture.name);

@@ -17,8 +17,8 @@ test('picture titles', () => {
   for (const [args, title] of cases) assert.equal(pictureTitle(...args), title, args[0]);
 });
 
-test('progress titles change every 64 rows', () => {
-  assert.deepEqual([64, 128, 960, 63, 65, 1000].map((rows) => progressPercent(rows, 1000)), [6, 12, 96, -1, -1, -1]);
+test('progress titles change every 64 rows, and show the last multiple of 64 reached', () => {
+  assert.deepEqual([64, 128, 960, 0, 63, 65, 127, 1000].map((rows) => progressPercent(rows, 1000)), [6, 12, 96, -1, -1, 6, 6, 96]);
   // A height a few rows short of a multiple of 64 would pass 100.
   assert.equal(progressPercent(128, 126), 100);
   assert.equal(progressTitle('HOUSE.JPG', 51), 'Orvane 1.1 <HOUSE.JPG 51%>');
