@@ -225,10 +225,28 @@ template <BlockKind KIND>
 
     const HuffmanTable& ac_table = *plan.ac_table;
     const uint32_t* ac_lookup = ac_table.lookup;
+    const uint32_t* ac_steps = ac_table.steps;
     for (unsigned k = 1;;) {
         if (window.count < 32)
             refill(state, window);
-        entry = ac_lookup[peek(window, HUFFMAN_LOOKUP_BITS)];
+        const uint32_t string = peek(window, HUFFMAN_LOOKUP_BITS);
+        // One or two symbols in one step, unless they reach the block's last
+        // position, which the symbol by symbol path below treats. The second
+        // value is stored first: a step of one symbol stores its 0 where the
+        // first value then goes.
+        const uint32_t step = ac_steps[string];
+        const unsigned first = k + step_first_run(step);
+        const unsigned second = first + step_second_gap(step);
+        if (step_take(step) - 1 < static_cast<uint32_t>(window.count) && second < 63) [[likely]] {
+            take(window, static_cast<int>(step_take(step)));
+            block[zigzag_order[second]] = step_second_value(step);
+            block[zigzag_order[first]] = step_first_value(step);
+            if (step_ends_block(step))
+                break;
+            k = second + 1;
+            continue;
+        }
+        entry = ac_lookup[string];
         whole = lookup_take(entry);
         unsigned position;
         int16_t value;

@@ -46,8 +46,8 @@ struct ParallelIntervals {
 namespace {
 
 // What the threads' decodes read of the decoding thread's record: the scan,
-// its tables and the output. The Huffman tables' symbol lists are shared;
-// no one writes them during a scan.
+// its tables and the output. The Huffman tables' symbol lists and step
+// tables are shared; no one writes them during a scan.
 void copy_scan_setup(DecoderState& to, const DecoderState& from)
 {
     to.request = from.request;
@@ -66,6 +66,7 @@ void copy_scan_setup(DecoderState& to, const DecoderState& from)
         std::copy(std::begin(table.min_code), std::end(table.min_code), copy.min_code);
         std::copy(std::begin(table.first_index), std::end(table.first_index), copy.first_index);
         std::copy(std::begin(table.lookup), std::end(table.lookup), copy.lookup);
+        copy.steps = table.steps;
     }
     to.transform_kernels = from.transform_kernels;
     to.output = from.output;
