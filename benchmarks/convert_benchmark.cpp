@@ -13,17 +13,22 @@
 // --threads=1 and with its default (every core, as a user gets it), or with
 // the count given by --threads.
 //
+// --two-cpus adds a third orvane run per turn: its default thread count on
+// the first two CPUs that the benchmark may run on, as a user with two cores
+// gets it.
+//
 // --sync passes --sync to orvane, for the cost of its flushes to the disk;
 // --all-kinds passes --all-kinds, for files that are not baseline.
 //
-//   orvane_convert_benchmark [--runs N] [--threads N] [--markdown] [--sync] [--all-kinds]
-//                            [--out-dir DIR] [--converter PATH] [--djpeg PATH]
-//                            FILE.jpg...
+//   orvane_convert_benchmark [--runs N] [--threads N] [--two-cpus] [--markdown]
+//                            [--sync] [--all-kinds] [--out-dir DIR]
+//                            [--converter PATH] [--djpeg PATH] FILE.jpg...
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -93,9 +98,16 @@ std::vector<char*> argument_vector(const std::vector<std::string>& command)
     return argv;
 }
 
-// Runs the command with standard output to /dev/null; exits on failure.
-Run run(const std::vector<std::string>& command)
+// Runs the command with standard output to /dev/null, on the CPUs of
+// `cpus` when it is given (the child takes the mask the benchmark has when
+// it starts it); exits on failure.
+Run run(const std::vector<std::string>& command, const cpu_set_t* cpus)
 {
+    cpu_set_t own;
+    if (cpus != nullptr) {
+        sched_getaffinity(0, sizeof own, &own);
+        sched_setaffinity(0, sizeof *cpus, cpus);
+    }
     std::vector<char*> argv = argument_vector(command);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -103,7 +115,10 @@ Run run(const std::vector<std::string>& command)
 
     double start = now();
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    if (cpus != nullptr)
+        sched_setaffinity(0, sizeof own, &own);
+    if (!started) {
         std::fprintf(stderr, "cannot run %s\n", argv[0]);
         std::exit(1);
     }
@@ -192,9 +207,28 @@ unsigned long file_system_type(const std::string& path)
     return statfs(path.c_str(), &info) == 0 ? static_cast<unsigned long>(info.f_type) : 0;
 }
 
-// One program's runs on one file and size.
+// The first two CPUs of those the benchmark may run on; false when it may
+// run on fewer.
+bool first_two_cpus(cpu_set_t& two)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&two);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return false;
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    return taken == 2;
+}
+
+// One program's runs on one file and size, and the CPUs it runs on when not
+// all of the benchmark's.
 struct Contender {
     std::vector<std::string> command;
+    const cpu_set_t* cpus = nullptr;
     std::vector<Run> runs;
 };
 
@@ -217,6 +251,7 @@ int main(int argc, char** argv)
 {
     int runs = 5;
     std::string all_threads;
+    bool two_cpus = false;
     bool markdown = false;
     std::string converter = ORVANE_CONVERT;
     std::string djpeg = "djpeg";
@@ -230,6 +265,8 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--threads" && i + 1 < argc)
             all_threads = argv[++i];
+        else if (arg == "--two-cpus")
+            two_cpus = true;
         else if (arg == "--markdown")
             markdown = true;
         else if (arg == "--sync")
@@ -244,9 +281,9 @@ int main(int argc, char** argv)
             djpeg = argv[++i];
         else if (arg.rfind("--", 0) == 0) {
             std::fprintf(stderr,
-                         "usage: %s [--runs N] [--threads N] [--markdown] [--sync] [--all-kinds] "
-                         "[--out-dir DIR] "
-                         "[--converter PATH] [--djpeg PATH] FILE.jpg...\n",
+                         "usage: %s [--runs N] [--threads N] [--two-cpus] [--markdown] [--sync] "
+                         "[--all-kinds] [--out-dir DIR] [--converter PATH] [--djpeg PATH] "
+                         "FILE.jpg...\n",
                          argv[0]);
             return 2;
         } else
@@ -257,14 +294,41 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool threads = offers_threads(converter);
+    cpu_set_t two;
+    if (two_cpus && (!threads || !first_two_cpus(two))) {
+        std::fprintf(stderr, "%s: --two-cpus needs a converter with --threads and two CPUs\n",
+                     argv[0]);
+        return 2;
+    }
     std::string out_dir = out_parent + "/orvane-bench-XXXXXX";
     if (mkdtemp(out_dir.data()) == nullptr) {
         std::fprintf(stderr, "%s: cannot make a folder in %s\n", argv[0], out_parent.c_str());
         return 1;
     }
+
+    // The columns after djpeg's: orvane on one thread, with its default or
+    // the given thread count, and the default on two CPUs.
+    struct Column {
+        const char* name;
+        std::string option;  // --threads=N, or none
+        const cpu_set_t* cpus;
+        std::string out;
+        Worst worst;
+    };
+    std::vector<Column> columns;
+    if (threads) {
+        columns.push_back({"1 thr", "--threads=1", nullptr, out_dir + "/orvane-1.bmp", {}});
+        columns.push_back({"all",
+                           all_threads.empty() ? "" : "--threads=" + all_threads,
+                           nullptr,
+                           out_dir + "/orvane-all.bmp",
+                           {}});
+        if (two_cpus)
+            columns.push_back({"2 CPUs", "", &two, out_dir + "/orvane-2.bmp", {}});
+    } else {
+        columns.push_back({"orvane", "", nullptr, out_dir + "/orvane.bmp", {}});
+    }
     const std::string their_out = out_dir + "/djpeg.bmp";
-    const std::string one_out = out_dir + "/orvane-1.bmp";
-    const std::string all_out = out_dir + "/orvane-all.bmp";
 
     utsname machine = {};
     uname(&machine);
@@ -277,39 +341,40 @@ int main(int argc, char** argv)
                 "is faster;\npeak = largest resident set of any run, MiB.\n",
                 runs);
     if (threads)
-        std::printf("1 thr = orvane-convert --threads=1; all = %s.\n",
+        std::printf("1 thr = orvane-convert --threads=1; all = %s%s.\n",
                     all_threads.empty() ? "its default thread count"
-                                        : ("--threads=" + all_threads).c_str());
+                                        : ("--threads=" + all_threads).c_str(),
+                    two_cpus ? "; 2 CPUs = its default thread count on the first two CPUs" : "");
     else
         std::printf("This orvane-convert has no --threads option: one column.\n");
     std::printf("\n");
 
     if (markdown) {
-        if (threads)
-            std::printf("| file | size | djpeg MP/s | orvane 1 thr MP/s | ratio 1 thr | orvane all "
-                        "MP/s | ratio all | djpeg peak | orvane 1 thr peak | orvane all peak |\n"
-                        "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|\n");
-        else
-            std::printf("| file | size | djpeg MP/s | orvane MP/s | ratio | djpeg peak | orvane "
-                        "peak |\n|---|---|--:|--:|--:|--:|--:|\n");
+        std::printf("| file | size | djpeg MP/s |");
+        for (const Column& column : columns)
+            std::printf(" %s MP/s | ratio %s |", column.name, column.name);
+        std::printf(" djpeg peak |");
+        for (const Column& column : columns)
+            std::printf(" %s peak |", column.name);
+        std::printf("\n|---|---|--:|");
+        for (size_t c = 0; c < 3 * columns.size() + 1; ++c)
+            std::printf("--:|");
+        std::printf("\n");
     } else {
-        if (threads)
-            std::printf("%-18s %-4s %7s %7s %6s %7s %6s %7s %7s %7s\n", "", "", "djpeg", "1 thr",
-                        "1 thr", "all", "all", "djpeg", "1 thr", "all");
-        else
-            std::printf("%-18s %-4s %7s %7s %6s %7s %7s\n", "", "", "djpeg", "orvane", "", "djpeg",
-                        "orvane");
-        std::printf("%-18s %-4s %7s %7s %6s", "file", "size", "MP/s", "MP/s", "ratio");
-        if (threads)
+        std::printf("%-18s %-4s %7s", "", "", "djpeg");
+        for (const Column& column : columns)
+            std::printf(" %7s %6s", column.name, column.name);
+        std::printf(" %7s", "djpeg");
+        for (const Column& column : columns)
+            std::printf(" %7s", column.name);
+        std::printf("\n%-18s %-4s %7s", "file", "size", "MP/s");
+        for (size_t c = 0; c < columns.size(); ++c)
             std::printf(" %7s %6s", "MP/s", "ratio");
-        std::printf(" %7s %7s", "peak", "peak");
-        if (threads)
+        for (size_t c = 0; c <= columns.size(); ++c)
             std::printf(" %7s", "peak");
         std::printf("\n");
     }
 
-    Worst worst_one;
-    Worst worst_all;
     for (const char* file : files) {
         JpegSize size = read_jpeg_size(file);
         if (size.width == 0) {
@@ -331,78 +396,50 @@ int main(int argc, char** argv)
             }
             theirs.command.insert(theirs.command.end(), {"-outfile", their_out, file});
             contenders.push_back(theirs);
-            Contender ours;
-            ours.command = {converter, size_option, file, one_out};
-            if (threads)
-                ours.command.insert(ours.command.begin() + 1, "--threads=1");
-            if (sync)
-                ours.command.insert(ours.command.begin() + 1, "--sync");
-            if (all_kinds)
-                ours.command.insert(ours.command.begin() + 1, "--all-kinds");
-            contenders.push_back(ours);
-            if (threads) {
-                Contender ours_all;
-                ours_all.command = {converter, size_option, file, all_out};
-                if (!all_threads.empty())
-                    ours_all.command.insert(ours_all.command.begin() + 1,
-                                            "--threads=" + all_threads);
+            for (const Column& column : columns) {
+                Contender ours;
+                ours.command = {converter, size_option, file, column.out};
+                if (!column.option.empty())
+                    ours.command.insert(ours.command.begin() + 1, column.option);
                 if (sync)
-                    ours_all.command.insert(ours_all.command.begin() + 1, "--sync");
+                    ours.command.insert(ours.command.begin() + 1, "--sync");
                 if (all_kinds)
-                    ours_all.command.insert(ours_all.command.begin() + 1, "--all-kinds");
-                contenders.push_back(ours_all);
+                    ours.command.insert(ours.command.begin() + 1, "--all-kinds");
+                ours.cpus = column.cpus;
+                contenders.push_back(ours);
             }
 
             for (int r = 0; r < runs; ++r) {
                 for (size_t k = 0; k < contenders.size(); ++k) {
                     Contender& next = contenders[(r + k) % contenders.size()];
-                    next.runs.push_back(run(next.command));
+                    next.runs.push_back(run(next.command, next.cpus));
                 }
             }
 
             const double their_time = median_seconds(contenders[0].runs);
-            const double one_time = median_seconds(contenders[1].runs);
-            const double one_ratio = one_time / their_time;
-            note_worst(worst_one, one_ratio, base_name(file), half);
-            double all_time = 0;
-            double all_ratio = 0;
-            if (threads) {
-                all_time = median_seconds(contenders[2].runs);
-                all_ratio = all_time / their_time;
-                note_worst(worst_all, all_ratio, base_name(file), half);
-            }
             const char* size_name = half ? "half" : "full";
-            if (markdown) {
-                std::printf("| %s | %s | %.1f | %.1f | %.2f |", base_name(file), size_name,
-                            megapixels / their_time, megapixels / one_time, one_ratio);
-                if (threads)
-                    std::printf(" %.1f | %.2f |", megapixels / all_time, all_ratio);
-                std::printf(" %.1f | %.1f |", peak_mib(contenders[0].runs),
-                            peak_mib(contenders[1].runs));
-                if (threads)
-                    std::printf(" %.1f |", peak_mib(contenders[2].runs));
-            } else {
-                std::printf("%-18s %-4s %7.1f %7.1f %6.2f", base_name(file), size_name,
-                            megapixels / their_time, megapixels / one_time, one_ratio);
-                if (threads)
-                    std::printf(" %7.1f %6.2f", megapixels / all_time, all_ratio);
-                std::printf(" %7.1f %7.1f", peak_mib(contenders[0].runs),
-                            peak_mib(contenders[1].runs));
-                if (threads)
-                    std::printf(" %7.1f", peak_mib(contenders[2].runs));
+            std::printf(markdown ? "| %s | %s | %.1f |" : "%-18s %-4s %7.1f", base_name(file),
+                        size_name, megapixels / their_time);
+            for (size_t c = 0; c < columns.size(); ++c) {
+                const double time = median_seconds(contenders[c + 1].runs);
+                note_worst(columns[c].worst, time / their_time, base_name(file), half);
+                std::printf(markdown ? " %.1f | %.2f |" : " %7.1f %6.2f", megapixels / time,
+                            time / their_time);
             }
+            for (const Contender& contender : contenders)
+                std::printf(markdown ? " %.1f |" : " %7.1f", peak_mib(contender.runs));
             std::printf("\n");
             std::fflush(stdout);
         }
     }
-    std::printf("\nlargest ratio, %s: %.2f (%s)\n", threads ? "1 thread" : "orvane",
-                worst_one.ratio, worst_one.where.c_str());
-    if (threads)
-        std::printf("largest ratio, all threads: %.2f (%s)\n", worst_all.ratio,
-                    worst_all.where.c_str());
+    std::printf("\n");
+    for (const Column& column : columns)
+        std::printf("largest ratio, %s: %.2f (%s)\n", column.name, column.worst.ratio,
+                    column.worst.where.c_str());
     std::printf("load average at end %s\n", load_average().c_str());
-    for (const std::string& out : {their_out, one_out, all_out})
-        unlink(out.c_str());
+    unlink(their_out.c_str());
+    for (const Column& column : columns)
+        unlink(column.out.c_str());
     rmdir(out_dir.c_str());
     return 0;
 }

@@ -221,6 +221,13 @@ McuRun decode_mcu_run_coefficients(DecoderState& state, uint32_t count, int16_t*
     return decode_mcu_run_coefficients_reference(state, count, due);
 }
 
+McuRun drop_mcu_run(DecoderState& state, uint32_t count, int16_t** due)
+{
+    if (state.request.paths.fast_entropy)
+        return drop_mcu_run_fast(state, count);
+    return decode_mcu_run_coefficients_reference(state, count, due);
+}
+
 void transform_block(const DecoderState& state, int16_t* block)
 {
     if (state.size_mode == SIZE_HALF)

@@ -59,6 +59,12 @@ struct McuRun {
 McuRun decode_mcu_run_coefficients(DecoderState& state, uint32_t count, int16_t** due);
 McuRun decode_mcu_run_coefficients_reference(DecoderState& state, uint32_t count, int16_t** due);
 McuRun decode_mcu_run_coefficients_fast(DecoderState& state, uint32_t count, int16_t** due);
+// decode_mcu_run_coefficients for the reader and the DC predictors alone:
+// what the blocks held is not kept, and block_pos and `due` are room for
+// the decode, left as they fall. The fast form keeps no block and writes
+// only block_pos's block.
+McuRun drop_mcu_run(DecoderState& state, uint32_t count, int16_t** due);
+McuRun drop_mcu_run_fast(DecoderState& state, uint32_t count);
 
 // DECODE and RECEIVE of T.81 F.2.2, reading one bit at a time from the input
 // buffer: the reference that the fast form's reading through a bit window

@@ -17,6 +17,7 @@ enum class BlockKind {
     FULL,          // dequantised for the 8x8 transform
     HALF,          // the top-left 4x4 dequantised and shifted for the reduced transform
     COEFFICIENTS,  // a component not shown: quantised coefficients only
+    DROPPED,       // decoded for the reader and the predictors alone
 };
 
 // Rows of eight values in the compiler's vectors: products wrap as unsigned
@@ -199,10 +200,14 @@ template <BlockKind KIND>
 [[gnu::always_inline]] inline bool decode_block_in(DecoderState& state, BitWindow& window,
                                                    const BlockPlan& plan)
 {
+    // A dropped block's values go to block_pos's block, uncleared, again
+    // and again.
     int16_t* block = state.block_pos;
-    state.block_pos += BLOCK_VALUES;
+    if constexpr (KIND != BlockKind::DROPPED) {
+        state.block_pos += BLOCK_VALUES;
+        clear_block(block);
+    }
     const uint16_t* q = plan.q;
-    clear_block(block);
     refill(state, window);
 
     // DC: a size below 16 is taken whole with its magnitude bits where they
@@ -225,10 +230,28 @@ template <BlockKind KIND>
 
     const HuffmanTable& ac_table = *plan.ac_table;
     const uint32_t* ac_lookup = ac_table.lookup;
+    const uint32_t* ac_steps = ac_table.steps;
     for (unsigned k = 1;;) {
         if (window.count < 32)
             refill(state, window);
-        entry = ac_lookup[peek(window, HUFFMAN_LOOKUP_BITS)];
+        const uint32_t string = peek(window, HUFFMAN_LOOKUP_BITS);
+        // One or two symbols in one step, unless they reach the block's last
+        // position, which the symbol by symbol path below treats. The second
+        // value is stored first: a step of one symbol stores its 0 where the
+        // first value then goes.
+        const uint32_t step = ac_steps[string];
+        const unsigned first = k + step_first_run(step);
+        const unsigned second = first + step_second_gap(step);
+        if (step_take(step) - 1 < static_cast<uint32_t>(window.count) && second < 63) [[likely]] {
+            take(window, static_cast<int>(step_take(step)));
+            block[zigzag_order[second]] = step_second_value(step);
+            block[zigzag_order[first]] = step_first_value(step);
+            if (step_ends_block(step))
+                break;
+            k = second + 1;
+            continue;
+        }
+        entry = ac_lookup[string];
         whole = lookup_take(entry);
         unsigned position;
         int16_t value;
@@ -266,6 +289,8 @@ template <BlockKind KIND>
         k = position + 1;
     }
 
+    if constexpr (KIND == BlockKind::DROPPED)
+        return false;
     if constexpr (KIND == BlockKind::COEFFICIENTS) {
         block[0] = dc;
         return false;
@@ -303,6 +328,7 @@ template <BlockKind KIND>
     case BlockKind::HALF:
         return decode_block_in<BlockKind::HALF>(state, window, plan);
     case BlockKind::COEFFICIENTS:
+    case BlockKind::DROPPED:
         break;
     }
     return decode_block_in<BlockKind::COEFFICIENTS>(state, window, plan);
@@ -335,6 +361,27 @@ McuRun decode_block_run(DecoderState& state, uint32_t count, int16_t** due)
             break;
         due[run.due] = block;
         run.due += transform;
+        ++run.mcus;
+    }
+    move_reader(state, window);
+    return run;
+}
+
+// A run of MCUs whose blocks are dropped.
+McuRun drop_mcu_run(DecoderState& state, uint32_t count)
+{
+    BlockPlan plans[std::extent_v<decltype(DecoderState::scan_components)>];
+    const uint8_t components = state.scan_component_count;
+    for (uint8_t i = 0; i < components; ++i)
+        plans[i] = block_plan(state, state.scan_components[i].component, i);
+    McuRun run = {0, 0};
+    BitWindow window = open_window(state);
+    while (run.mcus < count) {
+        for (uint8_t i = 0; i < components; ++i)
+            for (uint8_t b = 0; b < plans[i].blocks; ++b)
+                decode_block_in<BlockKind::DROPPED>(state, window, plans[i]);
+        if (state.error_flag) [[unlikely]]
+            break;
         ++run.mcus;
     }
     move_reader(state, window);
@@ -381,7 +428,13 @@ McuRun decode_mcu_run_coefficients_fast(DecoderState& state, uint32_t count, int
     case BlockKind::HALF:
         return decode_block_run<BlockKind::HALF>(state, count, due);
     case BlockKind::COEFFICIENTS:
+    case BlockKind::DROPPED:
         break;
     }
     return decode_block_run<BlockKind::COEFFICIENTS>(state, count, due);
+}
+
+McuRun drop_mcu_run_fast(DecoderState& state, uint32_t count)
+{
+    return drop_mcu_run(state, count);
 }

@@ -50,12 +50,16 @@ struct QuantTable {
 
 constexpr int HUFFMAN_LOOKUP_BITS = 11;
 
+// The step table of a table without one: no string holds a step.
+inline constexpr uint32_t NO_STEPS[1 << HUFFMAN_LOOKUP_BITS] = {};
+
 // A Huffman decoding table (T.81 Annex C and F.2.2.3). The three lists live
 // in local blocks of their own; `symbols` is null until the id is defined.
 struct HuffmanTable {
     LocalSlot symbol_slot;
     LocalSlot length_slot;
     LocalSlot code_slot;
+    LocalSlot step_slot;
     uint8_t* symbols = nullptr;
     uint16_t* code_lengths = nullptr;
     uint16_t* codes = nullptr;
@@ -66,6 +70,10 @@ struct HuffmanTable {
     // What the decoding arrays give for each string of HUFFMAN_LOOKUP_BITS
     // bits (decoder/huffman_lookup.h); it only speeds up the decoding.
     uint32_t lookup[1 << HUFFMAN_LOOKUP_BITS] = {};
+    // For an AC table: the one or two symbols that each string begins with,
+    // taken in one step (decoder/huffman_lookup.h), in a local block of its
+    // own that the threads' copies share as they share the symbols.
+    const uint32_t* steps = NO_STEPS;
 };
 
 struct McuPipeline;

@@ -11,6 +11,20 @@
 //   bits 8-15  the symbol
 //   bits 16-31 the extended value of the size (symbol & 15) magnitude bits
 //              after the code when they lie in the string, else 0
+//
+// The step table of an AC table gives, for every string, what the block
+// decoder takes from it in one step: its first symbol, an AC value, a run
+// of 16 zeros or an end of block, and the symbol after it too where that
+// lies in the string, unless the first ended the block. Values of size 1 to
+// 7 only, so that each fits a signed byte. An entry packs
+//   bits 0-3   bits taken: the codes and magnitudes; 0 where the string
+//              does not hold a whole first symbol of that kind
+//   bits 4-7   the first run of zeros (15 for a run of 16)
+//   bits 8-12  the positions from the first value to the second, 0 when
+//              the step holds one symbol
+//   bit 13     the block ends after the step
+//   bits 16-23 the first value, signed (0 for a run or an end)
+//   bits 24-31 the second value, signed
 #pragma once
 
 #include "decoder/decoder_state.h"
@@ -35,7 +49,41 @@ constexpr int16_t lookup_value(uint32_t entry)
     return static_cast<int16_t>(entry >> 16);
 }
 
+constexpr uint32_t step_take(uint32_t step)
+{
+    return step & 0x0F;
+}
+
+constexpr unsigned step_first_run(uint32_t step)
+{
+    return step >> 4 & 0x0F;
+}
+
+constexpr unsigned step_second_gap(uint32_t step)
+{
+    return step >> 8 & 0x1F;
+}
+
+constexpr bool step_ends_block(uint32_t step)
+{
+    return (step >> 13 & 1) != 0;
+}
+
+constexpr int16_t step_first_value(uint32_t step)
+{
+    return static_cast<int8_t>(step >> 16);
+}
+
+constexpr int16_t step_second_value(uint32_t step)
+{
+    return static_cast<int8_t>(step >> 24);
+}
+
 // Fills table.lookup from max_code, min_code, first_index, total and
 // symbols, trying the code lengths in the order the bit-serial decoder does,
 // so that every entry gives what that decoder would give for its string.
 void build_huffman_lookup(HuffmanTable& table);
+
+constexpr uint16_t STEP_TABLE_BYTES = sizeof(uint32_t) << HUFFMAN_LOOKUP_BITS;
+// Fills `steps`, STEP_TABLE_BYTES long, from table.lookup.
+void build_huffman_steps(const HuffmanTable& table, uint32_t* steps);

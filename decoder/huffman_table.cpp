@@ -52,6 +52,7 @@ void forget_huffman_codes(HuffmanTable& table)
 {
     table.total = 0;
     build_huffman_lookup(table);
+    table.steps = NO_STEPS;
 }
 
 // Builds the decoding arrays of T.81 Figure F.15 from code_counts and the
@@ -92,5 +93,15 @@ bool build_huffman_table(DecoderState& state, uint8_t id, uint16_t total)
     }
     table.total = total;
     build_huffman_lookup(table);
+    if (id >= AC_TABLE_BASE) {
+        auto* steps = static_cast<uint32_t*>(local_block(table.step_slot, STEP_TABLE_BYTES));
+        if (steps == nullptr) {
+            forget_huffman_codes(table);
+            report_out_of_memory(state);
+            return false;
+        }
+        build_huffman_steps(table, steps);
+        table.steps = steps;
+    }
     return true;
 }

@@ -25,11 +25,10 @@ constexpr size_t round_up_to_line(size_t bytes)
     return (bytes + CACHE_LINE - 1) / CACHE_LINE * CACHE_LINE;
 }
 
-// Batches of the ring with threads (2.2 MB): a batch comes back to the
-// decoding thread only after fifteen others, when its lines have mostly
-// left the worker's cache. Handing the last batch freed straight back made
-// 12 MP 4:4:4 about 10 % slower.
-constexpr unsigned RING_BATCHES = 16;
+// Batches of the ring with threads (4 of some 140 KB): on two CPUs, the
+// pipeline's use, four measured as fast as sixteen at 12 MP 4:2:0 and 4:4:4
+// and 48 MP 4:2:0, and kept the peak 3.7 MB lower.
+constexpr unsigned RING_BATCHES = 4;
 // Output pixels from which threads gain at full size. At half size entropy
 // decoding is three quarters of the work, and handing the rest to another
 // core costs the calling thread more than it saves (measured: 12 MP 4:4:4

@@ -14,11 +14,12 @@
 
 namespace {
 
-// The file read ahead at a time: 512 input buffer fills. A round of the
+// The file read ahead at a time: 384 input buffer fills. A round of the
 // threads covers the data in it, so the threads wait for one another once
-// every half megabyte; the window and its work copies take 1 MB. Twice as
-// large a window measured no faster.
-constexpr size_t WINDOW_CAPACITY = 512 * size_t{INPUT_BUFFER_SIZE};
+// every 384 KB; the window and its work copies take 0.8 MB. Twice as large
+// a window measured no faster, and 512 fills no faster than 384 on 4 CPUs
+// at 3 and 12 MP with and without restart intervals, for 0.3 MB more.
+constexpr size_t WINDOW_CAPACITY = 384 * size_t{INPUT_BUFFER_SIZE};
 
 // Blocks of each thread's batch: 32 KB, so that a thread's MCUs stay in its
 // first-level cache until they are stored.
@@ -46,8 +47,8 @@ struct ParallelIntervals {
 namespace {
 
 // What the threads' decodes read of the decoding thread's record: the scan,
-// its tables and the output. The Huffman tables' symbol lists are shared;
-// no one writes them during a scan.
+// its tables and the output. The Huffman tables' symbol lists and step
+// tables are shared; no one writes them during a scan.
 void copy_scan_setup(DecoderState& to, const DecoderState& from)
 {
     to.request = from.request;
@@ -66,6 +67,7 @@ void copy_scan_setup(DecoderState& to, const DecoderState& from)
         std::copy(std::begin(table.min_code), std::end(table.min_code), copy.min_code);
         std::copy(std::begin(table.first_index), std::end(table.first_index), copy.first_index);
         std::copy(std::begin(table.lookup), std::end(table.lookup), copy.lookup);
+        copy.steps = table.steps;
     }
     to.transform_kernels = from.transform_kernels;
     to.output = from.output;

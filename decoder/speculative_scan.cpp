@@ -65,7 +65,7 @@ void open_chunk(DecoderState& state, const ScanWindow& window, const ChunkSearch
 bool decode_and_drop(DecoderState& state, McuBatch& batch, uint32_t count)
 {
     state.block_pos = batch.mcus;
-    decode_mcu_run_coefficients(state, count, batch.transforms);
+    drop_mcu_run(state, count, batch.transforms);
     return state.error_flag == 0;
 }
 

@@ -101,6 +101,22 @@ TEST(HuffmanTable, OutOfMemoryLeavesTheDecodingArrays)
     EXPECT_EQ(state->huffman_tables[0].max_code[2], 6);
 }
 
+// An AC table whose step table cannot be had is left without codes, its
+// steps none, so that no decode takes steps from a block let go.
+TEST(HuffmanTable, OutOfMemoryForTheStepsLeavesNoCodes)
+{
+    auto state = std::make_unique<DecoderState>();
+    ASSERT_TRUE(define_table(*state, AC_TABLE_BASE, luminance_ac));
+    HuffmanTable& table = state->huffman_tables[AC_TABLE_BASE];
+    ASSERT_NE(table.steps, NO_STEPS);
+    fail_allocations_after(2);
+    EXPECT_FALSE(build_huffman_table(*state, AC_TABLE_BASE, 162));
+    fail_allocations_after(-1);
+    EXPECT_STREQ(state->error_text, "out of memory...\n");
+    EXPECT_EQ(table.total, 0);
+    EXPECT_EQ(table.steps, NO_STEPS);
+}
+
 // The file ends inside a DHT's symbols: the table that was there is left
 // without codes, and its lookup says so too, as a fresh build with no
 // symbols would, for the next file decoded in this state.
