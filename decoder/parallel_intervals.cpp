@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include "decoder/interval_workers.h"
 #include "decoder/marker_codes.h"
@@ -281,6 +283,32 @@ uint32_t take_speculative_piece(DecoderState& state, ParallelIntervals& parallel
     return take_over(state, parallel, *planned);
 }
 
+// The last frame's set-up, kept for the next frame's: for a small picture,
+// faulting in the pages of a fresh one (half a megabyte, mostly the round's
+// plan) took longer than the decode.
+std::mutex spare_mutex;
+ParallelIntervals* spare = nullptr;
+
+ParallelIntervals* new_parallel_intervals()
+{
+    std::lock_guard lock(spare_mutex);
+    if (spare != nullptr)
+        return std::exchange(spare, nullptr);
+    return new (std::nothrow) ParallelIntervals;
+}
+
+// Puts a frame's set-up back as new, its threads stopped and its memory freed.
+void free_parallel_intervals(ParallelIntervals* parallel)
+{
+    parallel->~ParallelIntervals();
+    new (parallel) ParallelIntervals;
+    std::lock_guard lock(spare_mutex);
+    if (spare == nullptr)
+        spare = parallel;
+    else
+        delete parallel;
+}
+
 bool seekable(FILE* file)
 {
     return file != nullptr && fseeko(file, 0, SEEK_CUR) == 0;
@@ -293,7 +321,7 @@ ParallelIntervals* start_parallel_intervals(DecoderState& state, unsigned thread
 {
     if (threads < 2 || !seekable(state.input_file))
         return nullptr;
-    auto* parallel = new (std::nothrow) ParallelIntervals;
+    ParallelIntervals* parallel = new_parallel_intervals();
     if (parallel == nullptr)
         return nullptr;
     IntervalWorkers& workers = parallel->workers;
@@ -330,7 +358,7 @@ ParallelIntervals* start_parallel_intervals(DecoderState& state, unsigned thread
             return parallel;
     }
     global_free(parallel->memory);
-    delete parallel;
+    free_parallel_intervals(parallel);
     return nullptr;
 }
 
@@ -349,7 +377,7 @@ void stop_parallel_intervals(DecoderState& state, ParallelIntervals* parallel)
         fseeko(state.input_file, -unread, SEEK_CUR);
     close_scan_window(state, parallel->window);
     global_free(parallel->memory);
-    delete parallel;
+    free_parallel_intervals(parallel);
 }
 
 void begin_parallel_scan(ParallelIntervals& parallel)
