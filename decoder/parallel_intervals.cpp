@@ -36,7 +36,7 @@ constexpr unsigned CHUNKS_PER_THREAD = 2;
 struct ParallelIntervals {
     GlobalHandle memory = nullptr;  // the window, then each context's batch
     ScanWindow window;
-    IntervalRound round;
+    IntervalRound* round = nullptr;
     SpeculativeRound speculative;
     IntervalWorkers workers;
     bool scan_active = false;
@@ -123,7 +123,7 @@ void read_ahead(DecoderState& state, ParallelIntervals& parallel)
 // one fits. The previous round must be done.
 bool plan_round(DecoderState& state, ParallelIntervals& parallel, uint32_t index)
 {
-    IntervalRound& round = parallel.round;
+    IntervalRound& round = *parallel.round;
     IntervalWorkers& workers = parallel.workers;
     const ScanWindow& window = parallel.window;
     read_ahead(state, parallel);
@@ -196,7 +196,7 @@ bool plan_round(DecoderState& state, ParallelIntervals& parallel, uint32_t index
 // decoding thread's own decode would leave them.
 uint32_t take_over(DecoderState& state, ParallelIntervals& parallel, const PlannedInterval& planned)
 {
-    const IntervalRound& round = parallel.round;
+    const IntervalRound& round = *parallel.round;
     const McuExtent& extent = parallel.workers.extent;
     const IntervalCheckpoint* taken = nullptr;
     uint32_t mcus = 0;
@@ -224,7 +224,7 @@ uint32_t take_over(DecoderState& state, ParallelIntervals& parallel, const Plann
 // piece was found. No task may be left.
 bool plan_speculative_round(DecoderState& state, ParallelIntervals& parallel, uint32_t limit)
 {
-    IntervalRound& round = parallel.round;
+    IntervalRound& round = *parallel.round;
     IntervalWorkers& workers = parallel.workers;
     SpeculativeRound& speculative = parallel.speculative;
     read_ahead(state, parallel);
@@ -260,7 +260,7 @@ uint32_t take_speculative_piece(DecoderState& state, ParallelIntervals& parallel
 {
     if (parallel.speculative_off)
         return 0;
-    IntervalRound& round = parallel.round;
+    IntervalRound& round = *parallel.round;
     const PlannedInterval* planned =
         parallel.next < round.interval_count ? &round.intervals[parallel.next] : nullptr;
     if (planned == nullptr || !starts_here(state, *planned)) {
@@ -283,30 +283,34 @@ uint32_t take_speculative_piece(DecoderState& state, ParallelIntervals& parallel
     return take_over(state, parallel, *planned);
 }
 
-// The last frame's set-up, kept for the next frame's: for a small picture,
-// faulting in the pages of a fresh one (half a megabyte, mostly the round's
-// plan) took longer than the decode.
-std::mutex spare_mutex;
-ParallelIntervals* spare = nullptr;
+// The plan of a frame's rounds, 450 KB, kept for the next frame's: for a
+// small picture, faulting in a fresh one's pages took longer than the
+// decode. A round writes every interval and checkpoint it reads, so a kept
+// plan serves the next frame as it serves the frame's next round.
+std::mutex spare_round_mutex;
+IntervalRound* spare_round = nullptr;
 
-ParallelIntervals* new_parallel_intervals()
+IntervalRound* new_round()
 {
-    std::lock_guard lock(spare_mutex);
-    if (spare != nullptr)
-        return std::exchange(spare, nullptr);
-    return new (std::nothrow) ParallelIntervals;
+    std::lock_guard lock(spare_round_mutex);
+    if (spare_round == nullptr)
+        return new (std::nothrow) IntervalRound;
+    IntervalRound* round = std::exchange(spare_round, nullptr);
+    round->interval_count = 0;
+    round->task_count = 0;
+    round->next_task = 0;
+    return round;
 }
 
-// Puts a frame's set-up back as new, its threads stopped and its memory freed.
 void free_parallel_intervals(ParallelIntervals* parallel)
 {
-    parallel->~ParallelIntervals();
-    new (parallel) ParallelIntervals;
-    std::lock_guard lock(spare_mutex);
-    if (spare == nullptr)
-        spare = parallel;
-    else
-        delete parallel;
+    {
+        std::lock_guard lock(spare_round_mutex);
+        if (spare_round == nullptr)
+            spare_round = std::exchange(parallel->round, nullptr);
+    }
+    delete parallel->round;
+    delete parallel;
 }
 
 bool seekable(FILE* file)
@@ -321,11 +325,16 @@ ParallelIntervals* start_parallel_intervals(DecoderState& state, unsigned thread
 {
     if (threads < 2 || !seekable(state.input_file))
         return nullptr;
-    ParallelIntervals* parallel = new_parallel_intervals();
+    auto* parallel = new (std::nothrow) ParallelIntervals;
     if (parallel == nullptr)
         return nullptr;
+    parallel->round = new_round();
+    if (parallel->round == nullptr) {
+        delete parallel;
+        return nullptr;
+    }
     IntervalWorkers& workers = parallel->workers;
-    workers.round = &parallel->round;
+    workers.round = parallel->round;
     workers.speculative = &parallel->speculative;
     parallel->speculative.window = &parallel->window;
     workers.window = &parallel->window;
@@ -384,7 +393,7 @@ void begin_parallel_scan(ParallelIntervals& parallel)
 {
     parallel.scan_active = true;
     parallel.speculative_off = false;
-    parallel.round.interval_count = 0;
+    parallel.round->interval_count = 0;
     parallel.next = 0;
 }
 
@@ -393,7 +402,7 @@ void end_parallel_scan(ParallelIntervals& parallel)
     wait_for_round(parallel.workers);
     publish_round(parallel.workers, 0);
     parallel.scan_active = false;
-    parallel.round.interval_count = 0;
+    parallel.round->interval_count = 0;
     parallel.next = 0;
 }
 
@@ -406,7 +415,7 @@ uint32_t take_decoded_mcus(DecoderState& state, ParallelIntervals& parallel, uin
         return take_speculative_piece(state, parallel, count - done);
     if (done > 0)
         return 0;
-    IntervalRound& round = parallel.round;
+    IntervalRound& round = *parallel.round;
     const PlannedInterval* next =
         parallel.next < round.interval_count ? &round.intervals[parallel.next] : nullptr;
     const bool planned_here = next != nullptr && parallel.first_index + parallel.next == index &&
