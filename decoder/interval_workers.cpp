@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 
 #include "decoder/block_decoder.h"
 #include "decoder/decode_driver.h"
 #include "decoder/speculative_scan.h"
+#include "decoder/thread_pool.h"
 #include "decoder/threads_built.h"
 
 namespace {
@@ -136,12 +136,10 @@ void plan_checkpoints(OutputState& cursor, const McuExtent& extent, uint32_t mcu
 void start_interval_threads(IntervalWorkers& workers, unsigned count)
 {
     for (unsigned i = 1; THREADS_BUILT && i < count && i < workers.context_count; ++i) {
-        try {
-            workers.threads[workers.thread_count] =
-                std::thread(run_thread, std::ref(workers), std::ref(workers.contexts[i]));
-        } catch (const std::system_error&) {
+        IntervalContext& context = workers.contexts[i];
+        if (!start_pooled_job(workers.threads[workers.thread_count],
+                              [&workers, &context] { run_thread(workers, context); }))
             break;
-        }
         ++workers.thread_count;
     }
 }
@@ -155,7 +153,7 @@ void stop_interval_threads(IntervalWorkers& workers)
     }
     workers.work_ready.notify_all();
     for (unsigned i = 0; i < workers.thread_count; ++i)
-        workers.threads[i].join();
+        join_pooled_job(workers.threads[i]);
     workers.thread_count = 0;
 }
 

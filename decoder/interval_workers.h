@@ -10,11 +10,11 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "decoder/decoder.h"
 #include "decoder/mcu_batch.h"
 #include "decoder/scan_window.h"
+#include "decoder/thread_pool.h"
 
 // The reader's state after an interval's first `mcus` MCUs.
 struct IntervalCheckpoint {
@@ -97,7 +97,7 @@ struct IntervalWorkers {
     McuExtent extent = {};
     IntervalContext contexts[MAX_DECODE_THREADS];  // the decoding thread's first
     unsigned context_count = 0;
-    std::thread threads[MAX_DECODE_THREADS - 1];
+    PooledJob threads[MAX_DECODE_THREADS - 1];
     unsigned thread_count = 0;
 };
 

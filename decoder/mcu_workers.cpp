@@ -1,7 +1,6 @@
 #include "decoder/mcu_workers.h"
 
 #include <cstdlib>
-#include <system_error>
 
 #include "decoder/threads_built.h"
 
@@ -58,11 +57,8 @@ bool start_workers(McuWorkers& workers, unsigned count, McuBatch* batches, unsig
     for (unsigned i = 0; THREADS_BUILT && i < count && i < MAX_DECODE_THREADS - 1; ++i) {
         OutputState& own = workers.outputs[i];
         own = worker_copy(output);
-        try {
-            workers.threads[i] = std::thread(run_worker, std::ref(workers), std::ref(own));
-        } catch (const std::system_error&) {
+        if (!start_pooled_job(workers.threads[i], [&workers, &own] { run_worker(workers, own); }))
             break;
-        }
         ++workers.thread_count;
     }
     return workers.thread_count > 0;
@@ -76,7 +72,7 @@ void stop_workers(McuWorkers& workers)
     }
     workers.work_ready.notify_all();
     for (unsigned i = 0; i < workers.thread_count; ++i)
-        workers.threads[i].join();
+        join_pooled_job(workers.threads[i]);
     workers.thread_count = 0;
 }
 

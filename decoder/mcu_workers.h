@@ -10,10 +10,10 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "decoder/decoder_state.h"
 #include "decoder/mcu_batch.h"
+#include "decoder/thread_pool.h"
 
 // Batches of the ring at most: at least one being decoded, one per worker
 // and one waiting.
@@ -34,7 +34,7 @@ struct McuWorkers {
     unsigned free_count = 0;
     unsigned pending = 0;  // handed on and not yet stored
     BatchFormat format = {};
-    std::thread threads[MAX_DECODE_THREADS - 1];
+    PooledJob threads[MAX_DECODE_THREADS - 1];
     unsigned thread_count = 0;
     OutputState outputs[MAX_DECODE_THREADS - 1];  // each worker's cursor and picture
 };

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include "decoder/interval_workers.h"
 #include "decoder/marker_codes.h"
@@ -35,7 +37,7 @@ constexpr unsigned CHUNKS_PER_THREAD = 2;
 struct ParallelIntervals {
     GlobalHandle memory = nullptr;  // the window, then each context's batch
     ScanWindow window;
-    IntervalRound round;
+    IntervalRound* round = nullptr;
     SpeculativeRound speculative;
     IntervalWorkers workers;
     bool scan_active = false;
@@ -123,7 +125,7 @@ void read_ahead(DecoderState& state, ParallelIntervals& parallel)
 // one fits. The previous round must be done.
 bool plan_round(DecoderState& state, ParallelIntervals& parallel, uint32_t index)
 {
-    IntervalRound& round = parallel.round;
+    IntervalRound& round = *parallel.round;
     IntervalWorkers& workers = parallel.workers;
     const ScanWindow& window = parallel.window;
     read_ahead(state, parallel);
@@ -196,7 +198,7 @@ bool plan_round(DecoderState& state, ParallelIntervals& parallel, uint32_t index
 // decoding thread's own decode would leave them.
 uint32_t take_over(DecoderState& state, ParallelIntervals& parallel, const PlannedInterval& planned)
 {
-    const IntervalRound& round = parallel.round;
+    const IntervalRound& round = *parallel.round;
     const McuExtent& extent = parallel.workers.extent;
     const IntervalCheckpoint* taken = nullptr;
     uint32_t mcus = 0;
@@ -224,7 +226,7 @@ uint32_t take_over(DecoderState& state, ParallelIntervals& parallel, const Plann
 // piece was found. No task may be left.
 bool plan_speculative_round(DecoderState& state, ParallelIntervals& parallel, uint32_t limit)
 {
-    IntervalRound& round = parallel.round;
+    IntervalRound& round = *parallel.round;
     IntervalWorkers& workers = parallel.workers;
     SpeculativeRound& speculative = parallel.speculative;
     read_ahead(state, parallel);
@@ -260,7 +262,7 @@ uint32_t take_speculative_piece(DecoderState& state, ParallelIntervals& parallel
 {
     if (parallel.speculative_off)
         return 0;
-    IntervalRound& round = parallel.round;
+    IntervalRound& round = *parallel.round;
     const PlannedInterval* planned =
         parallel.next < round.interval_count ? &round.intervals[parallel.next] : nullptr;
     if (planned == nullptr || !starts_here(state, *planned)) {
@@ -283,6 +285,36 @@ uint32_t take_speculative_piece(DecoderState& state, ParallelIntervals& parallel
     return take_over(state, parallel, *planned);
 }
 
+// The plan of a frame's rounds, 450 KB, kept for the next frame's: for a
+// small picture, faulting in a fresh one's pages took longer than the
+// decode. A round writes every interval and checkpoint it reads, so a kept
+// plan serves the next frame as it serves the frame's next round.
+std::mutex spare_round_mutex;
+IntervalRound* spare_round = nullptr;
+
+IntervalRound* new_round()
+{
+    std::lock_guard lock(spare_round_mutex);
+    if (spare_round == nullptr)
+        return new (std::nothrow) IntervalRound;
+    IntervalRound* round = std::exchange(spare_round, nullptr);
+    round->interval_count = 0;
+    round->task_count = 0;
+    round->next_task = 0;
+    return round;
+}
+
+void free_parallel_intervals(ParallelIntervals* parallel)
+{
+    {
+        std::lock_guard lock(spare_round_mutex);
+        if (spare_round == nullptr)
+            spare_round = std::exchange(parallel->round, nullptr);
+    }
+    delete parallel->round;
+    delete parallel;
+}
+
 bool seekable(FILE* file)
 {
     return file != nullptr && fseeko(file, 0, SEEK_CUR) == 0;
@@ -298,8 +330,13 @@ ParallelIntervals* start_parallel_intervals(DecoderState& state, unsigned thread
     auto* parallel = new (std::nothrow) ParallelIntervals;
     if (parallel == nullptr)
         return nullptr;
+    parallel->round = new_round();
+    if (parallel->round == nullptr) {
+        delete parallel;
+        return nullptr;
+    }
     IntervalWorkers& workers = parallel->workers;
-    workers.round = &parallel->round;
+    workers.round = parallel->round;
     workers.speculative = &parallel->speculative;
     parallel->speculative.window = &parallel->window;
     workers.window = &parallel->window;
@@ -332,7 +369,7 @@ ParallelIntervals* start_parallel_intervals(DecoderState& state, unsigned thread
             return parallel;
     }
     global_free(parallel->memory);
-    delete parallel;
+    free_parallel_intervals(parallel);
     return nullptr;
 }
 
@@ -351,14 +388,14 @@ void stop_parallel_intervals(DecoderState& state, ParallelIntervals* parallel)
         fseeko(state.input_file, -unread, SEEK_CUR);
     close_scan_window(state, parallel->window);
     global_free(parallel->memory);
-    delete parallel;
+    free_parallel_intervals(parallel);
 }
 
 void begin_parallel_scan(ParallelIntervals& parallel)
 {
     parallel.scan_active = true;
     parallel.speculative_off = false;
-    parallel.round.interval_count = 0;
+    parallel.round->interval_count = 0;
     parallel.next = 0;
 }
 
@@ -367,7 +404,7 @@ void end_parallel_scan(ParallelIntervals& parallel)
     wait_for_round(parallel.workers);
     publish_round(parallel.workers, 0);
     parallel.scan_active = false;
-    parallel.round.interval_count = 0;
+    parallel.round->interval_count = 0;
     parallel.next = 0;
 }
 
@@ -380,7 +417,7 @@ uint32_t take_decoded_mcus(DecoderState& state, ParallelIntervals& parallel, uin
         return take_speculative_piece(state, parallel, count - done);
     if (done > 0)
         return 0;
-    IntervalRound& round = parallel.round;
+    IntervalRound& round = *parallel.round;
     const PlannedInterval* next =
         parallel.next < round.interval_count ? &round.intervals[parallel.next] : nullptr;
     const bool planned_here = next != nullptr && parallel.first_index + parallel.next == index &&

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Line and branch coverage of the code the fuzz targets reach, over their
-# corpora: builds both targets with clang's source-based coverage in
+# corpora: builds the three targets with clang's source-based coverage in
 # build-coverage/, runs each once over every input of the committed seeds
 # and of its corpus (build-fuzz/corpus-TARGET, grown by run-fuzzer.sh, when
 # there is one), and prints llvm-cov's table of every source file outside
@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-coverage
-targets=(decode_fuzzer multi_decode_fuzzer)
+targets=(decode_fuzzer multi_decode_fuzzer all_kinds_fuzzer)
 profile_flags="-fprofile-instr-generate -fcoverage-mapping"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

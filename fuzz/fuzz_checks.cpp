@@ -15,7 +15,8 @@
 namespace {
 
 constexpr std::string_view FILE_SEPARATOR = "--next file--";
-constexpr int MAX_FILES = 4;
+// Three files: the longest sequence any finding or seed holds.
+constexpr int MAX_FILES = 3;
 
 // The largest block a decode may take: pictures of more than 16 MB (5.5 MP
 // in colour, 16 MP in gray) fail as out of memory, as they would on a
@@ -30,27 +31,42 @@ struct LimitedAllocations {
 };
 
 // The code paths each input is decoded on; every one must give the first's
-// outcome. The reference code; every stage's fastest path on three threads
-// whatever the picture's size, the fewest on which the restart intervals and
-// the speculative chunks of a scan are decoded side by side; and the
-// bit-serial entropy decoder on the pipeline without workers, which no other
-// path takes, with the SSE2 kernels where the processor has them.
-const std::vector<CodePaths>& compared_paths()
+// outcome. The reference code; every stage's fastest path on `threads`
+// threads whatever the picture's size; and the bit-serial entropy decoder
+// on the pipeline without workers, which no other path takes, with the SSE2
+// kernels where the processor has them.
+std::vector<CodePaths> paths_on(unsigned threads)
 {
-    static const std::vector<CodePaths> paths = [] {
-        std::vector<CodePaths> list = {reference_code_paths()};
-        CodePaths fastest = fastest_code_paths(3);
-        fastest.mcu_loop = McuLoop::PIPELINED;
-        list.push_back(fastest);
-        CodePaths serial = reference_code_paths();
-        serial.mcu_loop = McuLoop::PIPELINED;
-        if (code_path_available(CodePath::sse2)) {
-            serial.transforms = CodePath::sse2;
-            serial.output = CodePath::sse2;
-        }
-        list.push_back(serial);
-        return list;
-    }();
+    std::vector<CodePaths> list = {reference_code_paths()};
+    CodePaths fastest = fastest_code_paths(threads);
+    fastest.mcu_loop = McuLoop::PIPELINED;
+    list.push_back(fastest);
+    CodePaths serial = reference_code_paths();
+    serial.mcu_loop = McuLoop::PIPELINED;
+    if (code_path_available(CodePath::sse2)) {
+        serial.transforms = CodePath::sse2;
+        serial.output = CodePath::sse2;
+    }
+    list.push_back(serial);
+    return list;
+}
+
+// A single file's fastest path on three threads, the fewest on which the
+// restart intervals and the speculative chunks of a scan are decoded side
+// by side.
+const std::vector<CodePaths>& single_file_paths()
+{
+    static const std::vector<CodePaths> paths = paths_on(3);
+    return paths;
+}
+
+// A sequence's on two, its restart intervals on threads: the speculative
+// chunks, which took half of a sequence's time, take the scan's setup from
+// the decoding thread's record as the intervals do, and are compared on
+// every single file.
+const std::vector<CodePaths>& sequence_paths()
+{
+    static const std::vector<CodePaths> paths = paths_on(2);
     return paths;
 }
 
@@ -208,7 +224,7 @@ bool uses_tables_left(std::string_view file, const Outcome& in_fresh)
     if (prepared == nullptr)
         return false;
     Outcome with_tables;
-    decode(with_tables, *prepared, file, compared_paths()[0]);
+    decode(with_tables, *prepared, file, reference_code_paths());
     return !with_tables.faulty && !agree(in_fresh, with_tables);
 }
 
@@ -222,7 +238,7 @@ bool check_one_file(const uint8_t* data, size_t size)
     std::string_view input(reinterpret_cast<const char*>(data), size);
     bool sound = store_file(input);
     {
-        const std::vector<CodePaths>& paths = compared_paths();
+        const std::vector<CodePaths>& paths = single_file_paths();
         Outcome first;
         decode(first, *std::make_unique<DecoderState>(), input, paths[0]);
         for (size_t i = 1; i < paths.size() && sound; ++i) {
@@ -237,7 +253,7 @@ bool check_one_file(const uint8_t* data, size_t size)
 bool check_file_sequence(const uint8_t* data, size_t size)
 {
     LimitedAllocations limit;
-    const std::vector<CodePaths>& paths = compared_paths();
+    const std::vector<CodePaths>& paths = sequence_paths();
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     // One state per path, each decoding every file in turn.
     std::vector<std::unique_ptr<DecoderState>> shared;

@@ -3,7 +3,8 @@
 // input is decoded on every stage's reference code, on every stage's fastest
 // path (the pipelined MCU loop on three threads, which decodes the restart
 // intervals of a scan side by side and a scan without them in speculative
-// chunks, whatever the picture's size) and on the bit-serial entropy
+// chunks, whatever the picture's size; on two for the files of a sequence,
+// the intervals alone) and on the bit-serial entropy
 // decoder with the SSE2 kernels where the processor has them (the pipelined
 // loop on one thread); during a check, allocations above 16 MB fail, as on a
 // small machine.
@@ -19,7 +20,7 @@
 // stopping place than on the reference code.
 bool check_one_file(const uint8_t* data, size_t size);
 
-// Up to four files separated by "--next file--", each in the form above,
+// Up to three files separated by "--next file--", each in the form above,
 // decoded one after another in one DecoderState per path, as the viewer
 // does. Besides the faults above: a file that defines every table it uses
 // decodes to other bytes, or fails with another text, than in a fresh state

@@ -1,4 +1,4 @@
-// libFuzzer target: up to four files decoded in one state, each compared
+// libFuzzer target: up to three files decoded in one state, each compared
 // with its decode in a fresh state (see check_file_sequence).
 #include "fuzz/fuzz_checks.h"
 
