@@ -79,8 +79,8 @@ uint32_t plan_rows(const DecoderState& state, OutputState& output, RowStart* sta
 }
 
 // Draws the rows that this thread takes until none is left or the drawing
-// has ended; the calling thread reports after each of its own.
-void draw_taken_rows(SharedRows& shared, Drawer& drawer, bool calling)
+// has ended.
+void draw_taken_rows(SharedRows& shared, Drawer& drawer)
 {
     const RowDrawing& drawing = *shared.drawing;
     while (!shared.ended.load(std::memory_order_relaxed)) {
@@ -92,10 +92,30 @@ void draw_taken_rows(SharedRows& shared, Drawer& drawer, bool calling)
         drawer.output.image_done = false;
         draw_mcu_row(*drawing.state, drawer.output, drawing.layout,
                      mcu_row_coefficients(drawing.planes, drawing.layout, row));
-        const uint32_t done = shared.done.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (calling && done < shared.count && !drawing.after_row(drawing.context, done))
-            shared.ended.store(true, std::memory_order_relaxed);
+        shared.done.fetch_add(1, std::memory_order_relaxed);
+        shared.done.notify_one();
     }
+}
+
+// Reports each row as the drawing threads finish it, once and in the count's
+// order as the drawing in order does, so that progress comes row by row and
+// a stop asked at any row ends the drawing. Returns false on a stop.
+bool report_rows_done(SharedRows& shared)
+{
+    const RowDrawing& drawing = *shared.drawing;
+    uint32_t reported = 0;
+    while (reported + 1 < shared.count) {
+        shared.done.wait(reported, std::memory_order_relaxed);
+        const uint32_t done = shared.done.load(std::memory_order_relaxed);
+        while (reported < done && reported + 1 < shared.count) {
+            ++reported;
+            if (!drawing.after_row(drawing.context, reported)) {
+                shared.ended.store(true, std::memory_order_relaxed);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool draw_rows_in_order(const RowDrawing& drawing, OutputState& output)
@@ -127,21 +147,23 @@ bool draw_rows_on_threads(const RowDrawing& drawing, OutputState& output, unsign
     for (unsigned i = 0; i < threads; ++i)
         drawers[i].output = drawing_copy(output, drawers[i].mcu);
 
-    std::thread workers[MAX_DECODE_THREADS - 1];
+    // The calling thread reports the rows while the threads draw them.
+    std::thread workers[MAX_DECODE_THREADS];
     unsigned started = 0;
-    for (unsigned i = 1; i < threads && i < MAX_DECODE_THREADS; ++i) {
+    for (unsigned i = 0; i < threads && i < MAX_DECODE_THREADS; ++i) {
         try {
-            workers[started] =
-                std::thread(draw_taken_rows, std::ref(shared), std::ref(drawers[i]), false);
+            workers[started] = std::thread(draw_taken_rows, std::ref(shared), std::ref(drawers[i]));
         } catch (const std::system_error&) {
             break;
         }
         ++started;
     }
-    draw_taken_rows(shared, drawers[0], true);
+    if (started == 0)
+        return draw_rows_in_order(drawing, output);
+    const bool whole = report_rows_done(shared);
     for (unsigned i = 0; i < started; ++i)
         workers[i].join();
-    if (shared.ended.load(std::memory_order_relaxed))
+    if (!whole)
         return false;
     output.out_x = planned.out_x;
     output.out_y = planned.out_y;

@@ -16,9 +16,9 @@ struct RowDrawing {
     const DecoderState* state;  // laid out by lay_out_frame, its DIB locked
     DrawnLayout layout;
     CoefficientPlanes planes;
-    // Called on the calling thread after each row it draws, unless the
-    // picture is done, with the count of rows drawn so far; false ends the
-    // drawing.
+    // Called on the calling thread after each row drawn, unless the picture
+    // is done, with the count of rows drawn so far, each count once and in
+    // order; false ends the drawing.
     bool (*after_row)(void* context, uint32_t rows_done);
     void* context;
 };
