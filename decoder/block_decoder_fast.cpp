@@ -367,13 +367,22 @@ McuRun decode_block_run(DecoderState& state, uint32_t count, int16_t** due)
     return run;
 }
 
-// A run of MCUs whose blocks are dropped.
-McuRun drop_mcu_run(DecoderState& state, uint32_t count)
+using ScanPlans = BlockPlan[std::extent_v<decltype(DecoderState::scan_components)>];
+
+// The block plan of each of the scan's components; returns their count.
+uint8_t plan_scan_blocks(DecoderState& state, ScanPlans& plans)
 {
-    BlockPlan plans[std::extent_v<decltype(DecoderState::scan_components)>];
     const uint8_t components = state.scan_component_count;
     for (uint8_t i = 0; i < components; ++i)
         plans[i] = block_plan(state, state.scan_components[i].component, i);
+    return components;
+}
+
+// A run of MCUs whose blocks are dropped.
+McuRun drop_mcu_run(DecoderState& state, uint32_t count)
+{
+    ScanPlans plans;
+    const uint8_t components = plan_scan_blocks(state, plans);
     McuRun run = {0, 0};
     BitWindow window = open_window(state);
     while (run.mcus < count) {
@@ -391,10 +400,8 @@ McuRun drop_mcu_run(DecoderState& state, uint32_t count)
 // A run of MCUs of several blocks.
 McuRun decode_mcu_run(DecoderState& state, uint32_t count, int16_t** due)
 {
-    BlockPlan plans[std::extent_v<decltype(DecoderState::scan_components)>];
-    const uint8_t components = state.scan_component_count;
-    for (uint8_t i = 0; i < components; ++i)
-        plans[i] = block_plan(state, state.scan_components[i].component, i);
+    ScanPlans plans;
+    const uint8_t components = plan_scan_blocks(state, plans);
     McuRun run = {0, 0};
     BitWindow window = open_window(state);
     while (run.mcus < count) {
