@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "decoder/code_paths.h"
+#include "decoder/thread_pool.h"
 #include "decoder/threads_built.h"
 #include "output/mcu_layout.h"
 #include "output/pixel_output.h"
@@ -148,21 +146,20 @@ bool draw_rows_on_threads(const RowDrawing& drawing, OutputState& output, unsign
         drawers[i].output = drawing_copy(output, drawers[i].mcu);
 
     // The calling thread reports the rows while the threads draw them.
-    std::thread workers[MAX_DECODE_THREADS];
+    PooledJob workers[MAX_DECODE_THREADS];
     unsigned started = 0;
     for (unsigned i = 0; i < threads && i < MAX_DECODE_THREADS; ++i) {
-        try {
-            workers[started] = std::thread(draw_taken_rows, std::ref(shared), std::ref(drawers[i]));
-        } catch (const std::system_error&) {
+        Drawer& drawer = drawers[i];
+        if (!start_pooled_job(workers[started],
+                              [&shared, &drawer] { draw_taken_rows(shared, drawer); }))
             break;
-        }
         ++started;
     }
     if (started == 0)
         return draw_rows_in_order(drawing, output);
     const bool whole = report_rows_done(shared);
     for (unsigned i = 0; i < started; ++i)
-        workers[i].join();
+        join_pooled_job(workers[i]);
     if (!whole)
         return false;
     output.out_x = planned.out_x;
