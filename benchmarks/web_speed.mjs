@@ -3,16 +3,19 @@
 // ones at Auto as well, the median of RUNS decodes in headless Chromium (the
 // worker's time around the decode call, and the page's from the choice of
 // the file to the end of the frame that shows it) and of RUNS conversions by
-// orvane-convert --threads=1 into /dev/null (wall time of the process), with
-// the ratio of the decode times. Each further PAGE (a folder holding another
-// build of the page, such as an older one) runs in a browser of its own,
-// its decodes interleaved with those of out/web.
+// orvane-convert --threads=1 into a named BMP file, as a user runs it (wall
+// time of the process), with the ratio of the decode times. Each round runs
+// one conversion and then one decode in each page, so that the ratio's two
+// sides share the machine's load. Each further PAGE (a folder holding
+// another build of the page, such as an older one) runs in a browser of its
+// own.
 //   node benchmarks/web_speed.mjs [BUILD_DIR] [RUNS] [PAGE...]
 // Needs the page built (scripts/web.sh --build-only), its test packages
 // (npm ci in tests/web) and the corpus (../shared/bench-corpus, or the folder
 // ORVANE_BENCH_CORPUS names).
 import { spawnSync } from 'node:child_process';
-import { openSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { serveFolder } from '../scripts/serve_static.mjs';
 import { decodeInPage, openBrowser } from '../tests/web/browser.mjs';
@@ -30,17 +33,15 @@ const CASES = [
 
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
+const output = mkdtempSync(join(tmpdir(), 'orvane-web-speed-'));
+
+// One conversion of `file` to a named BMP file: its wall time.
 function nativeMs(file, size) {
-  const times = [];
-  const sink = openSync('/dev/null', 'w');
-  for (let i = 0; i <= runs; ++i) {
-    const started = process.hrtime.bigint();
-    const run = spawnSync(converter, ['--threads=1', `--size=${size}`, file, '-'], { stdio: ['ignore', sink, 'inherit'] });
-    const ms = Number(process.hrtime.bigint() - started) / 1e6;
-    if (run.status !== 0) throw new Error(`${converter} ${file}: status ${run.status}`);
-    if (i > 0) times.push(ms);
-  }
-  return median(times);
+  const started = process.hrtime.bigint();
+  const run = spawnSync(converter, ['--threads=1', `--size=${size}`, file, join(output, 'out.bmp')], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const ms = Number(process.hrtime.bigint() - started) / 1e6;
+  if (run.status !== 0) throw new Error(`${converter} ${file}: status ${run.status}`);
+  return ms;
 }
 
 async function openPage(folder) {
@@ -65,12 +66,15 @@ async function timeDecode(page, file) {
   return page.evaluate(() => [Number(document.body.dataset.decodeMs), Number(document.body.dataset.drawnMs)]);
 }
 
-// Medians over `runs` decodes in each page, one decode in each in turn, after
-// one in each that is not counted.
-async function pagesMs(pages, file, size) {
+// Medians over `runs` rounds of one conversion and one decode in each page,
+// after one round that is not counted.
+async function timesInTurn(pages, file, size) {
   for (const { page } of pages) await page.selectOption('#size', size);
+  const native = [];
   const times = pages.map(() => ({ decode: [], drawn: [] }));
   for (let i = 0; i <= runs; ++i) {
+    const converted = nativeMs(file, size);
+    if (i > 0) native.push(converted);
     for (const [p, { page }] of pages.entries()) {
       const [decode, drawn] = await timeDecode(page, file);
       if (i > 0) {
@@ -79,7 +83,10 @@ async function pagesMs(pages, file, size) {
       }
     }
   }
-  return times.map(({ decode, drawn }) => ({ decode: median(decode), drawn: median(drawn) }));
+  return {
+    native: median(native),
+    results: times.map(({ decode, drawn }) => ({ decode: median(decode), drawn: median(drawn) })),
+  };
 }
 
 const pages = [];
@@ -89,8 +96,7 @@ try {
   console.log('|---|---|---|--:|--:|--:|--:|');
   for (const { name, size } of CASES) {
     const file = join(corpus, name);
-    const native = nativeMs(file, size);
-    const results = await pagesMs(pages, file, size);
+    const { native, results } = await timesInTurn(pages, file, size);
     for (const [p, { decode, drawn }] of results.entries()) {
       const label = `${p === 0 ? 'out/web' : pages[p].folder} (${pages[p].codePath})`;
       console.log(`| ${name} | ${size} | ${label} | ${native.toFixed(1)} | ${decode.toFixed(1)} | ${(decode / native).toFixed(2)} | ${drawn.toFixed(1)} |`);
@@ -98,4 +104,5 @@ try {
   }
 } finally {
   for (const page of pages) await page.close();
+  rmSync(output, { recursive: true, force: true });
 }
